@@ -1,0 +1,146 @@
+// Times the result list's work: one paint of the list for a result of N rows, and one move of the
+// current row (its notifications, scrolling and scroll bar) with and without the repaint. The rows come
+// from a function, so that the figures are the list's own and not the engine's; the dataset counts the
+// values the list reads. A paint is timed twice: recorded into a QPicture (the list's own work: layout,
+// rows read, drawing commands) and rasterised into an image (Qt's glyph drawing added).
+//
+//   bench-grid [--rows N]... [--iterations K]      (default: --rows 20 --rows 1000000, K = 2000)
+#include <QApplication>
+#include <QImage>
+#include <QPicture>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vcl/data/data_source.h"
+#include "vcl/data/dataset.h"
+#include "vcl/widgets/db_grid.h"
+#include "vcl/widgets/font_substitutes.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// N generated questions, none stored.
+class GeneratedQuestions : public vcl::TDataSet {
+public:
+    explicit GeneratedQuestions(int rows) : rows_(rows) {}
+    ~GeneratedQuestions() override { Close(); }
+    mutable long long reads = 0;
+
+protected:
+    void InternalOpen() override { addField("题目", vcl::TFieldType::ftMemo, 0); }
+    void InternalClose() override { clearFields(); }
+    int InternalRecordCount() const override { return rows_; }
+    std::optional<std::string> InternalValue(int row, int) const override
+    {
+        ++reads;
+        return "第" + std::to_string(row + 1) + "题：下列哪一个城市是中国的首都？A. 上海 B. 北京 C. 广州 D. 深圳";
+    }
+    bool InternalCanModify() const override { return false; }
+    void InternalUpdate(int, const std::vector<FieldChange>&) override {}
+    int InternalInsert(const std::vector<FieldChange>&) override { return 0; }
+    void InternalDelete(int) override {}
+
+private:
+    int rows_;
+};
+
+// The list as the main window sets it up, on a parent of the window's size.
+struct List {
+    vcl::TDataSource source;
+    vcl::TDBGrid grid{nullptr};
+    QWidget parent;
+
+    List()
+    {
+        parent.resize(658, 434);
+        grid.Handle()->setParent(&parent);
+        grid.SetBounds(22, 10, 609, 241);
+        grid.Font().SetName("宋体");
+        grid.Font().SetHeight(-14);
+        grid.TitleFont().SetName("宋体");
+        grid.TitleFont().SetHeight(-12);
+        using enum vcl::TDBGridOption;
+        grid.SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                         dgConfirmDelete, dgCancelOnExit});
+        vcl::TColumn* column = grid.Columns().Add();
+        column->SetFieldName("题目");
+        column->SetWidth(909);
+        grid.SetDataSource(&source);
+    }
+};
+
+double microseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+void run(int rows, int iterations)
+{
+    List list;
+    GeneratedQuestions data(rows);
+    list.source.SetDataSet(&data);
+    data.Open();
+    QWidget* view = list.grid.view();
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);  // warm the font caches
+
+    auto timed = [&](auto&& step) {
+        const auto start = Clock::now();
+        for (int i = 0; i < iterations; ++i)
+            step(i);
+        return microseconds(Clock::now() - start) / iterations;
+    };
+    // Back and forth over the first thousand rows (or all of them), so that moves scroll the list too.
+    const int span = std::max(2, std::min(rows, 1000));
+    auto moveByOne = [&](int i) { data.MoveBy((i / (span - 1)) % 2 == 0 ? 1 : -1); };
+
+    data.reads = 0;
+    const double recorded = timed([&](int) {
+        QPicture picture;
+        view->render(&picture);
+    });
+    const double readsPerPaint = double(data.reads) / iterations;
+    const double rasterised = timed([&](int) { view->render(&image); });
+    const double move = timed(moveByOne);
+    const double moveAndPaint = timed([&](int i) {
+        moveByOne(i);
+        QPicture picture;
+        view->render(&picture);
+    });
+
+    std::printf("rows %8d (%2d on screen, %2.0f values read per paint): paint %6.1f us recorded, %6.1f us rasterised;"
+                " move by one %5.1f us, with its paint %6.1f us\n",
+                rows, list.grid.rowsOnScreen(), readsPerPaint, recorded, rasterised, move, moveAndPaint);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vcl::installFontSubstitutes();
+    QApplication app(argc, argv);
+    std::vector<int> rows;
+    int iterations = 2000;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
+            rows.push_back(std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--iterations") && i + 1 < argc)
+            iterations = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: bench-grid [--rows N]... [--iterations K]\n");
+            return 2;
+        }
+    }
+    if (rows.empty())
+        rows = {20, 1000000};
+    for (int n : rows)
+        run(n, iterations);
+    return 0;
+}
