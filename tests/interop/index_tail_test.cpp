@@ -321,46 +321,80 @@ RowsById rowsById(const std::filesystem::path& bank, const std::string& table)
     return rows;
 }
 
-// The text index "Unicode" of testUnicodeCompV2003.mdb holds rows whose text the writer cannot key
-// (漢字仮名交じり文, Мир): they can be deleted, and given a text it can key; a text it cannot key is
-// still refused, the file untouched.
-TEST(IndexTail, RowsWhoseOldTextCannotBeKeyedCanBeDeletedOrGivenAKeyableText)
+// Marks a text column of a copy with another sort order, as a bank made with that order carries it:
+// its index entries stay as they are, but their keys are now of an order the writer does not know.
+void markSortOrder(const std::filesystem::path& bank, const std::string& tableName, const std::string& column,
+                   std::uint16_t order, std::uint8_t version)
+{
+    const auto db = jet::Database::open(bank);
+    const jet::TableDef& table = db->table(tableName);
+    const jet::format::Layout& L = jet::format::Jet4Layout;
+    std::string bytes = fileBytes(bank);
+    const std::size_t page = std::size_t(table.definitionPage) * L.pageSize;
+    std::size_t entry = page + L.tdefBlockEnd + table.physicalIndexCount * L.physicalIndexCountEntry;
+    const std::uint16_t number = table.findColumn(column)->number;
+    for (;; entry += L.columnEntry) {
+        ASSERT_LT(entry, page + L.pageSize);
+        if (std::uint8_t(bytes[entry + L.columnNumber]) == (number & 0xff) &&
+            std::uint8_t(bytes[entry + L.columnNumber + 1]) == (number >> 8))
+            break;
+    }
+    bytes[entry + L.columnSortOrder] = char(order & 0xff);
+    bytes[entry + L.columnSortOrder + 1] = char(order >> 8);
+    bytes[entry + L.columnSortVersion] = char(version);
+    std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// With the text column "Unicode" of testUnicodeCompV2003.mdb in the Chinese (PRC) order, whose keys are
+// not known: rows can still be deleted and their other columns changed (their entries found by their
+// row pointer), but a new text is refused, alone or in a statement with a change that could be written,
+// the file untouched.
+TEST(IndexTail, RowsOfAnIndexInAnUnknownSortOrderCanBeDeletedOrChangedElsewhere)
 {
     TESSARIN_REQUIRE_FIXTURES();
     ts::TempDir dir;
     const auto bank = ts::copyFixture("testUnicodeCompV2003.mdb", dir.path());
+    markSortOrder(bank, "Table", "Unicode", 2052, 0);
+    EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
     auto rows = rowsById(bank, "Table");
     ASSERT_EQ(std::get<std::string>(rows.at(5).second[1]), "漢字仮名交じり文");
     ASSERT_EQ(std::get<std::string>(rows.at(3).second[1]), "Мир");
     jet::TableWriter writer(bank);
 
     const std::string untouched = fileBytes(bank);
-    auto chinese = rows.at(3).second;
-    chinese[1] = std::string("题目");
-    EXPECT_THROW(writer.update("Table", rows.at(3).first, rows.at(3).second, chinese), jet::Error);
+    auto latin = rows.at(3).second;
+    latin[1] = std::string("Welt");
+    try {
+        writer.update("Table", rows.at(3).first, rows.at(3).second, latin);
+        ADD_FAILURE() << "a text of an unknown order was keyed";
+    } catch (const jet::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("2052"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(fileBytes(bank), untouched);
-    // In one statement with a delete that could be written, the refusal leaves the delete unwritten too.
     std::vector<jet::RowChange> both{{jet::RowChange::Kind::Remove, rows.at(5).first, rows.at(5).second, {}},
-                                     {jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, chinese}};
+                                     {jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, latin}};
     EXPECT_THROW(writer.apply("Table", both), jet::Error);
+    auto added = rows.at(3).second;
+    added[0] = std::int64_t(70);
+    EXPECT_THROW(writer.insert("Table", added), jet::Error);
     EXPECT_EQ(fileBytes(bank), untouched);
 
     writer.remove("Table", rows.at(5).first, rows.at(5).second);
-    auto latin = rows.at(3).second;
-    latin[1] = std::string("Welt");
-    writer.update("Table", rows.at(3).first, rows.at(3).second, latin);
-    expectIndexExact(bank, "Table", 7);
-    expectReadersSee(bank, "Table", "ID", {"1", "2", "3", "4", "6", "7", "8"});
+    auto renumbered = rows.at(3).second;
+    renumbered[0] = std::int64_t(30);
+    writer.update("Table", rows.at(3).first, rows.at(3).second, renumbered);
+    EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
+    expectReadersSee(bank, "Table", "ID", {"1", "2", "30", "4", "6", "7", "8"});
     if (haveCommand("mdb-json")) {
         const auto json = ts::runCommand("mdb-json " + ts::shellQuote(bank.string()) + " Table");
-        EXPECT_NE(json.out.find("\"Welt\""), std::string::npos);
+        EXPECT_NE(json.out.find("\"Мир\""), std::string::npos);
         EXPECT_EQ(json.out.find("漢字"), std::string::npos);
     }
 }
 
 // Long text keys make a deep tree from few rows: 1,500 texts of 200 letters give the Unicode index
-// nodes above nodes, split many times; the rows Access wrote whose text cannot be keyed are then
-// deleted and re-keyed by a walk of the grown chain.
+// nodes above nodes, split many times. With the column then marked with an order whose keys are not
+// known, rows Access wrote are deleted and changed in another column by a walk of the grown chain.
 TEST(IndexTail, ADeepTextIndexStaysExactAndItsUnkeyableRowsCanStillGo)
 {
     TESSARIN_REQUIRE_FIXTURES();
@@ -391,11 +425,15 @@ TEST(IndexTail, ADeepTextIndexStaysExactAndItsUnkeyableRowsCanStillGo)
             page = jet::readIndexPage(*db, page.entries.front().child);
         EXPECT_GE(levels, 3);
     }
+    expectIndexExact(bank, "Table", expected.size() + 1);
+    markSortOrder(bank, "Table", "Unicode", 2052, 0);
     std::vector<jet::RowChange> unkeyable{{jet::RowChange::Kind::Remove, rows.at(5).first, rows.at(5).second, {}}};
-    auto latin = rows.at(3).second;
-    latin[1] = std::string("Welt");
-    unkeyable.push_back({jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, latin});
-    writer.apply("Table", unkeyable);
+    auto renumbered = rows.at(3).second;
+    renumbered[0] = std::int64_t(30);
+    unkeyable.push_back({jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, renumbered});
+    jet::TableWriter(bank).apply("Table", unkeyable);
+    expected.erase("3");
+    expected.insert("30");
     expectIndexExact(bank, "Table", expected.size());
     expectReadersSee(bank, "Table", "ID", expected);
 }

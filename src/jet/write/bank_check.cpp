@@ -89,10 +89,8 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
     try {
         PageTransaction view(bank, fd, db->header().pageSize);  // read only: never committed
         write::PageStore store(view);
-        std::set<std::uint32_t> seen;
-        for (const IndexDef& index : table.indexes) {
-            if (!seen.insert(index.physicalIndex).second)
-                continue;
+        for (const IndexDef* physical : table.physicalIndexes()) {
+            const IndexDef& index = *physical;
             if (!write::canMaintainIndex(table, index)) {
                 if (skipped)
                     skipped->push_back(index.name);
@@ -103,6 +101,8 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
             // the row they point at alone.
             std::multiset<std::uint32_t> unkeyed;
             for (const auto& [id, values] : rows) {
+                if (write::leftOutOfIndex(table, index, values))
+                    continue;  // no entry expected: the index ignores the row's Nulls
                 const std::uint32_t pointer = format::makePointer(id.page, id.row);
                 auto key = write::indexKey(table, index, values);
                 if (!key) {
