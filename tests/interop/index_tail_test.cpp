@@ -72,8 +72,20 @@ std::uint32_t pointerOfEntry(const ByteString& entry)
 
 Entry entryOf(const jet::IndexPageInfo::Entry& e) { return {e.key, jet::format::makePointer(e.row.page, e.row.row)}; }
 
+// The last entry under a page: through a node's tail page when it has one, else its last named child.
+Entry lastEntryUnder(const jet::Database& db, std::uint32_t number)
+{
+    auto page = jet::readIndexPage(db, number);
+    for (int depth = 0; !page.leaf && depth < 16; ++depth) {
+        const bool tailNamed = std::any_of(page.entries.begin(), page.entries.end(),
+                                           [&](const auto& e) { return e.child == page.tail; });
+        page = jet::readIndexPage(db, page.tail != 0 && !tailNamed ? page.tail : page.entries.back().child);
+    }
+    return page.entries.empty() ? Entry{} : entryOf(page.entries.back());
+}
+
 // The leaves reached from the root through named children and tail pages, left to right; every named
-// child's last entry is the one that names it, and a tail's entries sort after its node's.
+// child is named by the last entry under it, and a tail's entries sort after its node's.
 void collectLeaves(const jet::Database& db, std::uint32_t number, std::vector<std::uint32_t>& leaves, int depth = 0)
 {
     ASSERT_LT(depth, 16);
@@ -85,7 +97,7 @@ void collectLeaves(const jet::Database& db, std::uint32_t number, std::vector<st
     for (const auto& e : page.entries) {
         const auto child = jet::readIndexPage(db, e.child);
         ASSERT_FALSE(child.entries.empty()) << "page " << e.child;
-        EXPECT_EQ(entryOf(child.entries.back()), entryOf(e)) << "page " << number << " names " << e.child;
+        EXPECT_EQ(lastEntryUnder(db, e.child), entryOf(e)) << "page " << number << " names " << e.child;
         collectLeaves(db, e.child, leaves, depth + 1);
     }
     if (page.tail != 0) {
@@ -436,6 +448,105 @@ TEST(IndexTail, ADeepTextIndexStaysExactAndItsUnkeyableRowsCanStillGo)
     expected.insert("30");
     expectIndexExact(bank, "Table", expected.size());
     expectReadersSee(bank, "Table", "ID", expected);
+}
+
+// Moves a node's last entry into its tail field, as Access and other writers leave a node's last
+// child: the entry's bytes and its bitmap bit are cleared and the free space grows. Returns the child.
+std::uint32_t lastEntryToTail(const std::filesystem::path& bank, std::uint32_t page)
+{
+    const jet::format::Layout& L = jet::format::Jet4Layout;
+    std::string bytes = fileBytes(bank);
+    char* p = bytes.data() + std::size_t(page) * L.pageSize;
+    std::vector<std::size_t> ends;
+    for (std::size_t offset = 1; offset < (L.indexEntries - L.indexBitmap) * 8; ++offset)
+        if (std::uint8_t(p[L.indexBitmap + offset / 8]) & (1u << (offset % 8)))
+            ends.push_back(offset);
+    EXPECT_GE(ends.size(), 2u);
+    const std::size_t start = ends[ends.size() - 2], end = ends.back();
+    const auto* child = reinterpret_cast<const std::uint8_t*>(p + L.indexEntries + end - 4);
+    const std::uint32_t number = std::uint32_t(child[0]) << 24 | child[1] << 16 | child[2] << 8 | child[3];
+    std::fill(p + L.indexEntries + start, p + L.indexEntries + end, '\0');
+    p[L.indexBitmap + end / 8] = char(std::uint8_t(p[L.indexBitmap + end / 8]) & ~(1u << (end % 8)));
+    const std::size_t free = std::uint8_t(p[2]) | std::size_t(std::uint8_t(p[3])) << 8;
+    p[2] = char((free + end - start) & 0xff);
+    p[3] = char((free + end - start) >> 8);
+    for (int i = 0; i < 4; ++i)
+        p[L.indexTailPage + i] = char(number >> (8 * i));
+    std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+    return number;
+}
+
+// A primary key of three levels as Access and other writers leave one: the root's last child, a node,
+// named only by the root's tail field, with a tail leaf of its own. Deleting a row far from the tail
+// names the node in the root by the last key under it (the tail leaf's), not by its last named key;
+// and the check notices a node entry that holds a key other than the last under its child.
+TEST(IndexTail, AThreeLevelTreeWithTailLeavesKeepsTheTrueLastKeyAboveItsTail)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("testUnicodeCompV2003.mdb", dir.path());
+    std::multiset<std::string> expected{"2", "3", "4", "5", "6", "7", "8"};
+    std::mt19937 random(3);
+    std::vector<jet::RowChange> inserts;
+    for (std::int64_t id = 100; id < 1600; ++id) {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += char('a' + random() % 26);
+        inserts.push_back({jet::RowChange::Kind::Insert, {}, {}, {id, text}});
+        expected.insert(std::to_string(id));
+    }
+    jet::TableWriter(bank).apply("Table", inserts);
+    std::uint32_t root = 0;
+    {
+        const auto db = jet::Database::open(bank);
+        const auto& table = db->table("Table");
+        for (const auto& ix : table.indexes)
+            if (ix.columns.size() == 1 && ix.columns[0].columnNumber == table.columns[1].number)
+                root = ix.firstPage;
+        const auto top = jet::readIndexPage(*db, root);
+        ASSERT_FALSE(top.leaf);
+        ASSERT_FALSE(jet::readIndexPage(*db, top.entries.back().child).leaf) << "fewer than three levels";
+    }
+    const std::uint32_t node = lastEntryToTail(bank, root);
+    const std::uint32_t leaf = lastEntryToTail(bank, node);
+    ASSERT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
+    Entry lastKey;
+    {
+        const auto db = jet::Database::open(bank);
+        ASSERT_TRUE(jet::readIndexPage(*db, leaf).leaf);
+        lastKey = entryOf(jet::readIndexPage(*db, leaf).entries.back());
+        ASSERT_NE(entryOf(jet::readIndexPage(*db, node).entries.back()), lastKey);
+    }
+
+    const auto byId = rowsById(bank, "Table");  // row 1 ("Also ASCII"-like Latin text) sorts far from the tail
+    jet::TableWriter(bank).remove("Table", byId.at(1).first, byId.at(1).second);
+    expectIndexExact(bank, "Table", expected.size());
+    {
+        const auto db = jet::Database::open(bank);
+        const auto top = jet::readIndexPage(*db, root);
+        const auto named = std::find_if(top.entries.begin(), top.entries.end(), [&](const auto& e) { return e.child == node; });
+        ASSERT_NE(named, top.entries.end());
+        EXPECT_EQ(entryOf(*named), lastKey);
+    }
+    expectReadersSee(bank, "Table", "ID", expected);
+
+    // A node entry that holds another key than the last under its child (here the row pointer of the
+    // root's last named entry, one row on) is found by the check.
+    {
+        const jet::format::Layout& L = jet::format::Jet4Layout;
+        std::string bytes = fileBytes(bank);
+        char* p = bytes.data() + std::size_t(root) * L.pageSize;
+        std::size_t end = 0;
+        for (std::size_t offset = 1; offset < (L.indexEntries - L.indexBitmap) * 8; ++offset)
+            if (std::uint8_t(p[L.indexBitmap + offset / 8]) & (1u << (offset % 8)))
+                end = offset;
+        ASSERT_GT(end, 8u);
+        p[L.indexEntries + end - 5] = char(p[L.indexEntries + end - 5] + 1);
+        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+        const auto problems = jet::checkTable(bank, "Table");
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find("最后的键"), std::string::npos) << problems.front();
+    }
 }
 
 }  // namespace

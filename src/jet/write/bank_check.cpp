@@ -114,7 +114,11 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
                                            std::uint8_t(pointer >> 8), std::uint8_t(pointer)});
                 expected.insert(std::move(entry));
             }
-            const auto actualList = write::IndexTree(store, table, index).entries();
+            const write::IndexTree tree(store, table, index);
+            if (const auto wrong = tree.childWithWrongKey())
+                problems.push_back("索引“" + index.name + "”的上层页为第 " + std::to_string(*wrong) +
+                                   " 页记的键不是该页之下最后的键");
+            const auto actualList = tree.entries();
             if (!std::is_sorted(actualList.begin(), actualList.end()))
                 problems.push_back("索引“" + index.name + "”的条目没有按键的顺序排列");
             std::multiset<std::vector<std::uint8_t>> actual(actualList.begin(), actualList.end());
