@@ -357,16 +357,31 @@ void markSortOrder(const std::filesystem::path& bank, const std::string& tableNa
     std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// With the text column "Unicode" of testUnicodeCompV2003.mdb in the Chinese (PRC) order, whose keys are
-// not known: rows can still be deleted and their other columns changed (their entries found by their
-// row pointer), but a new text is refused, alone or in a statement with a change that could be written,
-// the file untouched.
-TEST(IndexTail, RowsOfAnIndexInAnUnknownSortOrderCanBeDeletedOrChangedElsewhere)
+// With the text column "Unicode" of testUnicodeCompV2003.mdb in an order whose keys are not known (the
+// Chinese PRC order, the 2010 version of General): rows can still be deleted and their other columns
+// changed (their entries found by their row pointer), but a new text is refused, alone or in a
+// statement with a change that could be written, the file untouched.
+struct UnknownOrder {
+    const char* name;
+    std::uint16_t order;
+    std::uint8_t version;
+};
+
+void PrintTo(const UnknownOrder& o, std::ostream* out) { *out << o.name; }
+
+class UnknownSortOrder : public ::testing::TestWithParam<UnknownOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(IndexTail, UnknownSortOrder,
+                         ::testing::Values(UnknownOrder{"ChinesePRC", 2052, 0}, UnknownOrder{"General2010", 1033, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(UnknownSortOrder, RowsOfAnIndexInItCanBeDeletedOrChangedElsewhere)
 {
     TESSARIN_REQUIRE_FIXTURES();
     ts::TempDir dir;
     const auto bank = ts::copyFixture("testUnicodeCompV2003.mdb", dir.path());
-    markSortOrder(bank, "Table", "Unicode", 2052, 0);
+    markSortOrder(bank, "Table", "Unicode", GetParam().order, GetParam().version);
+    EXPECT_EQ(jet::Database::open(bank)->table("Table").findColumn("Unicode")->sortVersion, GetParam().version);
     EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
     auto rows = rowsById(bank, "Table");
     ASSERT_EQ(std::get<std::string>(rows.at(5).second[1]), "漢字仮名交じり文");
@@ -380,7 +395,7 @@ TEST(IndexTail, RowsOfAnIndexInAnUnknownSortOrderCanBeDeletedOrChangedElsewhere)
         writer.update("Table", rows.at(3).first, rows.at(3).second, latin);
         ADD_FAILURE() << "a text of an unknown order was keyed";
     } catch (const jet::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("2052"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(std::to_string(GetParam().order)), std::string::npos) << e.what();
     }
     EXPECT_EQ(fileBytes(bank), untouched);
     std::vector<jet::RowChange> both{{jet::RowChange::Kind::Remove, rows.at(5).first, rows.at(5).second, {}},
