@@ -28,7 +28,7 @@ TEST_F(SqlTest, SelectEverything)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out,
               "{\"ID\":1,\"题目\":\"ABC 是什么的缩写？\"}\n"
-              "{\"ID\":2,\"题目\":\"水的化学式是什么？\\nA. H2O  B. CO2\"}\n"
+              "{\"ID\":2,\"题目\":\"水的化学式是什么？\\r\\nA. H2O  B. CO2\"}\n"
               "{\"ID\":3,\"题目\":\"含有 aBc 和“引号”的题\"}\n"
               "{\"ID\":4,\"题目\":\"abd\"}\n");
     EXPECT_EQ(result.out, runTool({"export", bank.string(), "tiku"}).out);
@@ -39,7 +39,7 @@ TEST_F(SqlTest, SelectQuestionColumn)
     auto result = sql("select 题目 from tiku");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(tool_test::lines(result.out),
-              (std::vector<std::string>{"{\"题目\":\"ABC 是什么的缩写？\"}", "{\"题目\":\"水的化学式是什么？\\nA. H2O  B. CO2\"}",
+              (std::vector<std::string>{"{\"题目\":\"ABC 是什么的缩写？\"}", "{\"题目\":\"水的化学式是什么？\\r\\nA. H2O  B. CO2\"}",
                                         "{\"题目\":\"含有 aBc 和“引号”的题\"}", "{\"题目\":\"abd\"}"}));
 }
 
