@@ -92,8 +92,11 @@ struct ChangeRunner {
             }
         }
         RowWrite change{SnapshotChange::Kind::Insert, {}, {}, std::vector<jet::Value>(table->columns().size())};
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        change.given.assign(table->columns().size(), false);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             change.values[columns[i]] = sql::CompiledExpr(*s.values[i], nullptr, parameters).evaluate(0);
+            change.given[columns[i]] = true;
+        }
         std::vector<RowWrite> writes{std::move(change)};
         return write(table, writes);
     }
