@@ -2,6 +2,8 @@
 // cascading deletes; Table1.otherfk2 at Table3.id, cascading updates): a statement is refused where
 // Access refuses it, with the file untouched, and where the relationship cascades, the rows pointing at
 // a deleted or re-keyed row are deleted or changed in the same change.
+#include <fstream>
+
 #include "interop/rule_writes.h"
 
 namespace {
@@ -80,5 +82,59 @@ INSTANTIATE_TEST_SUITE_P(
         refused("UPDATE Table1 SET otherfk2 = 99", "表“Table3”中需要有一个相关记录"),
         refused("DELETE FROM Table3 WHERE id = 11", "表“Table1”中包含相关记录"),
         refused("UPDATE Table2 SET id = 7 WHERE id = 2", "表“Table1”中包含相关记录")));
+
+// A connection that keeps Table1's rows from an earlier statement sees the rows a cascade deleted gone.
+TEST(CascadedRows, AreGoneFromTheConnectionsKeptRows)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
+    ado::Command command;
+    command.setConnection(ado::Connection::open(connectionString(bank)));
+    command.setText("SELECT id FROM Table1");
+    EXPECT_EQ(command.execute()->recordCount(), 4u);
+    command.setText("DELETE FROM Table2 WHERE id = 1");
+    EXPECT_EQ(command.executeChange(), 1u);
+    command.setText("SELECT id FROM Table1");
+    const auto after = command.execute();
+    ASSERT_EQ(after->recordCount(), 2u);
+    EXPECT_EQ(after->value(0, 0), jet::Value(std::int64_t(0)));
+    EXPECT_EQ(after->value(1, 0), jet::Value(std::int64_t(3)));
+}
+
+// A relationship the engine cannot follow (here: MSysRelationships names a column without an index)
+// makes both its tables read-only, and so every table whose changes would cascade into them, each with
+// a message saying why; the file stays as it was.
+TEST(UnfollowableRelationship, MakesTheTablesInvolvedReadOnly)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
+    {
+        // Page 37 holds the rows of MSysRelationships: Table2Table1 comes to name Table1.otherfk3.
+        std::string bytes = ts::fileBytes(bank);
+        const std::u16string from = u"otherfk1", to = u"otherfk3";
+        const std::string fromBytes(reinterpret_cast<const char*>(from.data()), from.size() * 2);
+        const std::string toBytes(reinterpret_cast<const char*>(to.data()), to.size() * 2);
+        const std::size_t at = bytes.find(fromBytes, 37 * 4096);
+        ASSERT_LT(at, 38u * 4096) << "the relationship's row is not where this copy of the file keeps it";
+        bytes.replace(at, toBytes.size(), toBytes);
+        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    const std::string before = ts::fileBytes(bank);
+    const std::string why = "关系“Table2Table1”在表“Table1”的列“otherfk3”上没有可用的索引";
+    for (const char* statement : {"UPDATE Table1 SET data = 'x' WHERE id = 0", "DELETE FROM Table2 WHERE id = 1",
+                                  "UPDATE Table3 SET data = 'x' WHERE id = 12"}) {
+        const std::string message = run(bank, statement);
+        EXPECT_NE(message.find(why), std::string::npos) << statement << "\n" << message;
+    }
+    EXPECT_NE(run(bank, "UPDATE Table3 SET data = 'x' WHERE id = 12").find("级联到表“Table1”"), std::string::npos);
+    EXPECT_TRUE(ts::fileBytes(bank) == before);
+
+    ado::Command command;
+    command.setConnection(ado::Connection::open(connectionString(bank)));
+    command.setText("SELECT * FROM Table1");
+    EXPECT_FALSE(command.execute()->canUpdate());
+}
 
 }  // namespace

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> keyOf(const TableDef& table, const IndexDef& index, co
 
 std::string names(const std::vector<std::string>& columns) {
     std::string text;
-    for (const auto& c : columns) text += (text.empty() ? "" : "、") + c;
+    for (const auto& c : columns) text += (text.empty() ? "“" : "”、“") + c;
+    if (!text.empty()) text += "”";
     return text;
 }
 
