@@ -23,14 +23,28 @@ struct PartPair {
 
 struct Stopped {};
 
-// Calls f(key) for every pair of adjacent characters in the row's lower-cased cell.
+// Calls f(key) for every pair of adjacent characters in the row's lower-cased cell. The pairs are spread
+// over a table far larger than the cache: each one's place is asked for a few pairs ahead, so that
+// several loads are under way at once.
 template <typename F>
-void forEachPair(const LoweredText& lowered, std::size_t row, std::vector<char32_t>& characters, F&& f) {
+void forEachPair(const LoweredText& lowered, std::size_t row, const PairTable<PartPair>& table,
+                 std::vector<std::uint64_t>& keys, F&& f) {
     const LoweredCell cell = lowered.at(row);
-    characters.clear();
+    keys.clear();
     bool malformed = false;
-    for (std::size_t at = 0; at < cell.text.size();) characters.push_back(nextLowered(cell, at, malformed));
-    for (std::size_t i = 1; i < characters.size(); ++i) f(pairKey(characters[i - 1], characters[i]));
+    std::size_t at = 0;
+    char32_t previous = cell.text.empty() ? 0 : nextLowered(cell, at, malformed);
+    while (at < cell.text.size()) {
+        const char32_t next = nextLowered(cell, at, malformed);
+        keys.push_back(pairKey(previous, next));
+        previous = next;
+    }
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < std::min(kAhead, keys.size()); ++i) table.prefetch(keys[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size()) table.prefetch(keys[i + kAhead]);
+        f(keys[i]);
+    }
 }
 
 }  // namespace
@@ -87,12 +101,12 @@ PairIndex::PairIndex(const LoweredText& lowered, const TextColumn& original, Wor
         runParts(pool, parts, [&](std::size_t part) {
             const auto [first, last] = alignedPart(rows, part, parts);
             PairTable<PartPair>& table = partPairs[part];
-            std::vector<char32_t> characters;
+            std::vector<std::uint64_t> keys;
             for (std::size_t row = first; row < last; ++row) {
                 if ((row - first) % kRowsBetweenChecks == 0 && !keepGoing()) throw Stopped{};
                 if (original.isNull(row)) continue;
                 const auto r = static_cast<std::uint32_t>(row);
-                forEachPair(lowered, row, characters, [&](std::uint64_t key) {
+                forEachPair(lowered, row, table, keys, [&](std::uint64_t key) {
                     bool added = false;
                     PartPair& pair = table.insert(key, added);
                     if (added) {
@@ -159,12 +173,12 @@ PairIndex::PairIndex(const LoweredText& lowered, const TextColumn& original, Wor
         runParts(pool, parts, [&](std::size_t part) {
             const auto [first, last] = alignedPart(rows, part, parts);
             PairTable<PartPair>& table = partPairs[part];
-            std::vector<char32_t> characters;
+            std::vector<std::uint64_t> keys;
             for (std::size_t row = first; row < last; ++row) {
                 if ((row - first) % kRowsBetweenChecks == 0 && !keepGoing()) throw Stopped{};
                 if (original.isNull(row)) continue;
                 const auto r = static_cast<std::uint32_t>(row);
-                forEachPair(lowered, row, characters, [&](std::uint64_t key) {
+                forEachPair(lowered, row, table, keys, [&](std::uint64_t key) {
                     PartPair& pair = *table.find(key);
                     if (pair.seen != 0 && pair.last == r) return;
                     if (pair.place & kBitmap)

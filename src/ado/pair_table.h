@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ado/memory_hints.h"
+
 namespace ado {
 
 // Two code points as one key (each fits in 21 bits).
@@ -45,6 +47,9 @@ public:
             }
         }
     }
+
+    // Starts loading the place where key is looked for, for a lookup that comes a little later.
+    void prefetch(std::uint64_t key) const { prefetchForRead(&slots_[home(key)]); }
 
     std::size_t size() const { return size_; }
     std::size_t memoryUsed() const { return slots_.capacity() * sizeof(Slot); }
