@@ -10,6 +10,7 @@
 #include "vcl/data/field.h"
 #include "vcl/widgets/db_grid.h"
 #include "vcl/widgets/grid_indicator.h"
+#include "vcl/widgets/one_line_text.h"
 
 namespace vcl {
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int indicatorWidth = 11;
 constexpr int textOffset = 2;  // the text starts 2 pixels right of and 2 pixels below the cell's corner
-
-// The first line of a text: a list row shows one line.
-QString firstLine(const std::string& text)
-{
-    const auto end = text.find_first_of("\r\n");
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end == std::string::npos ? text.size() : end));
-}
 
 // A raised edge inside a fixed cell: light on the top and left, shadow on the bottom and right.
 void drawRaisedEdge(QPainter& painter, const QRect& cell)
@@ -169,7 +163,7 @@ void GridView::paintEvent(QPaintEvent* event)
                 painter.setPen(selected ? toQColor(clHighlightText) : toQColor(grid_.Font().Color()));
                 // The text itself, for long-text columns too: a list of questions shows the questions.
                 painter.drawText(QPoint(x + textOffset, y + textOffset + metrics.ascent()),
-                                 firstLine(data->textAt(record, *column.field)));
+                                 oneLineText(data->textAt(record, *column.field), column.width));
                 painter.restore();
             }
             painter.fillRect(x + column.width, y, colLine, rowHeight, dataLine);
