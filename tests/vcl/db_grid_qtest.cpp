@@ -230,6 +230,26 @@ TEST(DBGridText, EachLineBreakOfARowsTextShowsAsOneBlank)
     EXPECT_NE(withBreaks.image(), firstLineOnly.image());
 }
 
+TEST(DBGridText, AVeryLongRowShowsAsMuchAsTheListIsWide)
+{
+    // Narrow letters and line breaks: what is drawn of a long text reaches the list's right edge.
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "il1.\r\n";
+    ListOnWindow list;
+    MemoryDataSet data("题目", {longText + "中文结尾"});
+    list.show(data);
+    const QImage image = list.image();
+    const QRgb window = toQColor(clWindow).rgb();
+    const int top = list.origin().y() + list.grid->titleRowHeight();
+    const int right = list.grid->view()->contentsRect().right();
+    int inked = 0;
+    for (int x = right - 24; x <= right; ++x)
+        for (int y = top; y < top + list.grid->dataRowHeight() - 1; ++y)
+            inked += image.pixel(x, y) != window;
+    EXPECT_GT(inked, 10) << "the text stops short of the right edge";
+}
+
 TEST(DBGridText, OneLineTextKeepsWhatACellCanShow)
 {
     struct Case {
