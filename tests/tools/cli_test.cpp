@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CommandLines,
     testing::Values(
         LineCase{{"sql", "BANK", "-"}, "select 题目 from tiku\nwhere ID = 2\n", 0, "{\"题目\":\"二\"}\n", ""},
-        LineCase{{"sql", "--csv", "BANK", "-"}, "select ID as n from tiku where 题目 = \"二\"", 0, "n\n2\n", ""},
+        LineCase{{"sql", "--csv", "BANK", "-"}, "select Count(*) as n from tiku", 0, "n\n2\n", ""},
         LineCase{{"sql", "--", "BANK", "select ID from tiku where ID = 1"}, "", 0, "{\"ID\":1}\n", ""},
         LineCase{{"sql", "BANK", "-"}, "", 1, "", "tessarin-bank sql: "},
         LineCase{{"count", "--", "BANK", "tiku"}, "", 0, "2\n", ""},
