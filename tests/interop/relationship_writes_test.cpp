@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "interop/rule_writes.h"
+#include "jet/database.h"
+#include "jet/relationships.h"
 
 namespace {
 
@@ -107,6 +109,35 @@ TEST(RelationshipCheck, FindsRowsThatPointAtNothing)
     renameInRelationships(bank, u"otherfk2", u"otherfk3");
     EXPECT_EQ(jet::checkTable(bank, "Table1"),
               std::vector<std::string>{"关系“Table3Table1”：表“Table1”有 4 行指向表“Table3”中不存在的记录"});
+}
+
+// With Table2Table1 set to put Null into the rows pointing at a deleted row (Access 2010's "cascade to
+// Null", grbit 0x2000, here in place of its cascading deletes), those rows stay with Null keys.
+TEST(CascadeToNull, LeavesTheRowsThatPointedAtADeletedRowWithNull)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
+    {
+        std::string bytes = ts::fileBytes(bank);
+        const std::string cascadeDeletes("\x00\x10\x00\x00", 4), cascadeNull("\x00\x20\x00\x00", 4);
+        const std::size_t at = bytes.find(cascadeDeletes, 37 * 4096);
+        ASSERT_LT(at, 38u * 4096);
+        bytes.replace(at, 4, cascadeNull);
+        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    bool found = false;
+    for (const auto& r : jet::readRelationships(*jet::Database::open(bank)))
+        if (r.name == "Table2Table1") {
+            found = true;
+            ASSERT_TRUE(r.nullsOnDelete() && !r.cascadesDeletes()) << "the grbit patched is not Table2Table1's";
+        }
+    ASSERT_TRUE(found);
+
+    ASSERT_EQ(run(bank, "DELETE FROM Table2 WHERE id = 1"), "");
+    expectReadersSee(bank, "Table1", kTable1, {"0|0|10|baz0|", "1|null|11|baz11|", "2|null|11|baz11-2|", "3|2|13|baz13|"});
+    expectReadersSee(bank, "Table2", kKeyed, {"0|foo0|", "2|foo2|"});
+    expectConsistent(bank, {"Table1", "Table2", "Table3"});
 }
 
 // A connection that keeps Table1's rows from an earlier statement sees the rows a cascade deleted gone.
