@@ -14,6 +14,7 @@
 #include "jet/write/editable_page.h"
 #include "jet/write/index_tree.h"
 #include "jet/write/long_value_pages.h"
+#include "jet/write/relationship_check.h"
 
 namespace jet {
 namespace {
@@ -80,6 +81,14 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
         rows.emplace_back(where, row);
     if (rows.size() != table.rowCount)
         problems.push_back("表定义记录 " + std::to_string(table.rowCount) + " 行，实有 " + std::to_string(rows.size()) + " 行");
+    {
+        std::vector<std::vector<Value>> cells;
+        cells.reserve(rows.size());
+        for (const auto& r : rows)
+            cells.push_back(r.second);
+        for (auto& problem : relationshipProblems(*db, table, cells))
+            problems.push_back(std::move(problem));
+    }
 
     if (db->header().version != 4)
         return problems;
