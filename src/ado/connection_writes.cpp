@@ -114,10 +114,12 @@ std::vector<SnapshotChange> Connection::takeOverWrites(std::string_view table, c
             if (change.kind != SnapshotChange::Kind::Remove && !database_->readRow(definition, change.where, change.values))
                 throw EngineError("写入的行读不回来");
     } catch (const std::exception&) {
+        letGo();
         stamp_ = FileStamp{};  // read everything again at the next statement
         snapshots_.clear();
         return changes;
     }
+    letGo();
     if (!onlyWriter) {
         snapshots_.clear();
         return changes;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,9 @@
 #include "bank_files.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/pager/journal.h"
+#include "jet/pager/pager.h"
 #include "jet/write/bank_check.h"
-#include "jet/write/bank_lock.h"
-#include "jet/write/page_journal.h"
 #include "jet/write/table_writer.h"
 #include "support/test_support.h"
 
@@ -357,13 +358,16 @@ TEST(RecordsetWrites, AReadOnlyFileGivesAResultThatCannotBeChanged) {
     EXPECT_EQ(rowsInFile(bank.file), numbered(kQuestions));
 }
 
-TEST(RecordsetWrites, ABankThatAnotherWriterHoldsGivesAResultThatCannotBeChanged) {
+TEST(RecordsetWrites, AStatementWaitsForAnotherWriterInsteadOfReadingAHalfWrittenBank) {
     Bank bank(kQuestions);
-    {
-        const jet::BankLock theirs(bank.file);
-        EXPECT_FALSE(bank.run("select * from tiku")->canUpdate());
-    }
-    EXPECT_TRUE(bank.run("select * from tiku")->canUpdate());
+    auto theirs = jet::Pager::open(bank.file, jet::Pager::Access::Write);
+    auto statement = std::async(std::launch::async, [&] { return bank.run("select * from tiku"); });
+    EXPECT_EQ(statement.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the statement read the bank while another program held it for writing";
+    theirs.reset();
+    const auto result = statement.get();
+    EXPECT_EQ(rowsOf(*result), numbered(kQuestions));
+    EXPECT_TRUE(result->canUpdate());
 }
 
 // --- a write cut off by a crash ------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 //
 // The bank is rewritten as a whole (the builder makes complete files), so import only accepts a bank
 // that 'new' made and that holds no rows yet: there is nothing in it to lose. The complete new file
-// replaces FILE only at the end, so a bad line leaves FILE as it was.
+// replaces FILE only at the end, under FILE's write lock and once FILE is found still empty, so a bad
+// line leaves FILE as it was and rows another program added meanwhile are never dropped.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "import/progress_bar.h"
 #include "import/question_line.h"
 #include "jet/create/bank_builder.h"
+#include "jet/pager/pager.h"
 
 namespace tool {
 namespace {
@@ -32,16 +34,15 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 // Refuses anything but an empty bank of the shape 'new' makes: rebuilding any other file would drop data.
-void requireEmptyBank(const std::filesystem::path& file)
+void requireEmptyBank(const std::filesystem::path& file, const jet::Database& database)
 {
-    auto database = openForReading(file);
-    auto tables = database->tableNames();
+    auto tables = database.tableNames();
     if (tables.size() != 1 || !sameName(tables[0], "tiku"))
         throw Failure(file, "is not a bank made by 'tessarin-bank new' (it must hold the table tiku alone)");
-    const jet::TableDef& tiku = database->table("tiku");
+    const jet::TableDef& tiku = database.table("tiku");
     if (tiku.columns.size() != 2 || tiku.columns[0].name != "ID" || tiku.columns[1].name != "题目")
         throw Failure(file, "its table tiku does not have exactly the columns ID and 题目");
-    jet::TableReader reader = database->read(tiku);
+    jet::TableReader reader = database.read(tiku);
     std::vector<jet::Value> row;
     if (reader.next(row))
         throw Failure(file, "tiku already holds questions; import fills only an empty bank made by 'new'");
@@ -86,7 +87,7 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
 {
     const std::filesystem::path bank = arguments[0];
     const std::filesystem::path textFile = arguments[1];
-    requireEmptyBank(bank);
+    requireEmptyBank(bank, *openForReading(bank));
 
     std::FILE* opened = std::fopen(textFile.c_str(), "rb");
     if (!opened)
@@ -120,7 +121,14 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
     if (input.failed())
         throw Failure(textFile, "read error after line " + std::to_string(lineNumber));
     progress.note("writing the index and catalog...");
-    builder.finish();
+    // The new file replaces the bank under the bank's write lock, and only if nobody added rows to it
+    // meanwhile; the lock is held until the new file has taken its place.
+    std::shared_ptr<jet::Pager> lock;
+    builder.finish([&] {
+        lock = jet::Pager::open(bank, jet::Pager::Access::Write);
+        requireEmptyBank(bank, *jet::Database::open(lock));
+    });
+    lock.reset();
     progress.finish();
     out.put(bank.string() + ": " + std::to_string(builder.rowCount()) + " questions imported\n");
 }

@@ -3,6 +3,7 @@
 // tiku (ID AutoNumber primary key, 题目 Memo), filled row by row and completed by finish().
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ public:
     void append(std::optional<std::string_view> utf8Question);
 
     // Writes the rest: the primary-key index, usage maps, the row count and next AutoNumber, the
-    // header and catalog pages; then moves the file into place. Throws jet::Error.
-    void finish();
+    // header and catalog pages; then moves the file into place. `beforeReplacing` runs just before
+    // (to take the old file's lock and check it again), and may throw to leave the path as it was.
+    // Throws jet::Error.
+    void finish(const std::function<void()>& beforeReplacing = {});
 
     std::uint32_t rowCount() const;
 

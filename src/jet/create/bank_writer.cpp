@@ -8,6 +8,7 @@
 #include "jet/create/row_encoder.h"
 #include "jet/create/system_tables.h"
 #include "jet/create/table_definition.h"
+#include "jet/os/file_system.h"
 #include "jet/create/text_encoding.h"
 #include "jet/create/usage_map.h"
 #include "jet/error.h"
@@ -61,7 +62,7 @@ std::filesystem::path partialPath(const std::filesystem::path& target) {
 }  // namespace
 
 BankWriter::BankWriter(std::filesystem::path target, double creationDate)
-    : target_(std::move(target)), partial_(partialPath(target_)), creationDate_(creationDate),
+    : target_(os::systemFileSystem().realPath(target)), partial_(partialPath(target_)), creationDate_(creationDate),
       file_(partial_, kPageSize, kFirstStreamedPage), questions_(questionTableLayout()),
       dataPage_(kPageSize, kQuestionsDefinition), longValuePage_(kPageSize, DataPage::kLongValueOwner) {
     questions_.definitionPage = kQuestionsDefinition;
@@ -70,8 +71,10 @@ BankWriter::BankWriter(std::filesystem::path target, double creationDate)
 
 BankWriter::~BankWriter() {
     if (!finished_) {
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
+        try {
+            os::systemFileSystem().remove(partial_);
+        } catch (const Error&) {
+        }
     }
 }
 
@@ -171,7 +174,7 @@ void BankWriter::closeLongValuePage() {
     longValuePage_.reset(DataPage::kLongValueOwner);
 }
 
-void BankWriter::finish() {
+void BankWriter::finish(const std::function<void()>& beforeReplacing) {
     if (finished_) throw Error("题库已经写完");
     if (failed_) throw Error("写入题库时出错，文件不完整");
     failed_ = true;  // until the end is reached
@@ -184,9 +187,11 @@ void BankWriter::finish() {
     questions_.lastAutoNumber = rowCount_;
     writeCatalog();
     file_.close();
-    std::error_code error;
-    std::filesystem::rename(partial_, target_, error);
-    if (error) throw Error("无法把新题库移到 " + target_.string() + ": " + error.message());
+    if (beforeReplacing) beforeReplacing();
+    os::FileSystem& fileSystem = os::systemFileSystem();
+    fileSystem.rename(partial_, target_);
+    // The new name is durable only once its folder is.
+    fileSystem.syncFolder(os::folderOf(target_));
     failed_ = false;
     finished_ = true;
 }

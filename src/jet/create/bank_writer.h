@@ -3,6 +3,7 @@
 // writes the index, usage maps, catalog, table definitions and header.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -21,7 +22,7 @@ public:
     ~BankWriter();  // removes the unfinished file
 
     void append(std::optional<std::string_view> question);
-    void finish();
+    void finish(const std::function<void()>& beforeReplacing = {});
     std::uint32_t rowCount() const { return rowCount_; }
 
 private:
