@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <future>
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -360,14 +360,29 @@ TEST(RecordsetWrites, AReadOnlyFileGivesAResultThatCannotBeChanged) {
 
 TEST(RecordsetWrites, AStatementWaitsForAnotherWriterInsteadOfReadingAHalfWrittenBank) {
     Bank bank(kQuestions);
-    auto theirs = jet::Pager::open(bank.file, jet::Pager::Access::Write);
-    auto statement = std::async(std::launch::async, [&] { return bank.run("select * from tiku"); });
-    EXPECT_EQ(statement.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t theirs = fork();
+    ASSERT_GE(theirs, 0);
+    if (theirs == 0) {  // another program holds the bank for writing a while
+        auto pager = jet::Pager::open(bank.file, jet::Pager::Access::Write);
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::usleep(400000);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = bank.run("select * from tiku");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
         << "the statement read the bank while another program held it for writing";
-    theirs.reset();
-    const auto result = statement.get();
     EXPECT_EQ(rowsOf(*result), numbered(kQuestions));
     EXPECT_TRUE(result->canUpdate());
+    int status = 0;
+    waitpid(theirs, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 // --- a write cut off by a crash ------------------------------------------------------------------------

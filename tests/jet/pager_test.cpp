@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <future>
+#include <functional>
+#include <thread>
 #include <iterator>
 
 #include "jet/error.h"
@@ -76,6 +77,33 @@ void cutOffAt(const std::filesystem::path& bank, const std::string& step)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 42) << "the writer never reached " << step;
+}
+
+// Another program holding the bank as `access` for `hold`; returns once it holds it.
+pid_t holdInAnotherProgram(const std::filesystem::path& bank, Pager::Access access, std::chrono::milliseconds hold)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        auto pager = Pager::open(bank, access);
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        std::this_thread::sleep_for(hold);
+        _exit(0);
+    }
+    char byte = 0;
+    (void)!::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return child;
+}
+
+void waitFor(pid_t child)
+{
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 std::string messageOf(const std::function<void()>& action)
@@ -253,13 +281,14 @@ TEST(Pager, ASecondWriterWaitsThenGivesUpSayingTheFileIsBusy)
     testing_support::TempDir dir;
     auto bank = dir / "data.mdb";
     writeBytes(bank, originalBank());
-    auto first = Pager::open(bank, Pager::Access::Write);
+    const pid_t other = holdInAnotherProgram(bank, Pager::Access::Write, std::chrono::milliseconds(1500));
     EXPECT_EQ(Pager::writeAccess(bank), Pager::WriteAccess::Busy);
     const std::string message = messageOf([&] {
         Pager::open(bank, Pager::Access::Write, jet::os::systemFileSystem(), std::chrono::milliseconds(50));
     });
     EXPECT_NE(message.find("data.mdb"), std::string::npos) << message;
     EXPECT_NE(message.find("正被另一个程序"), std::string::npos) << message;
+    waitFor(other);
 }
 
 TEST(Pager, AWriterWaitsForAReaderAndAReaderForAWriter)
@@ -269,15 +298,17 @@ TEST(Pager, AWriterWaitsForAReaderAndAReaderForAWriter)
     writeBytes(bank, originalBank());
     for (auto [holding, waiting] : {std::pair{Pager::Access::Read, Pager::Access::Write},
                                     std::pair{Pager::Access::Write, Pager::Access::Read}}) {
-        auto holder = Pager::open(bank, holding);
-        auto waiter = std::async(std::launch::async, [&, waiting = waiting] { return Pager::open(bank, waiting); });
-        EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-        holder.reset();
-        EXPECT_NO_THROW(waiter.get());
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t other = holdInAnotherProgram(bank, holding, std::chrono::milliseconds(300));
+        EXPECT_NO_THROW(Pager::open(bank, waiting));
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "it did not wait";
+        waitFor(other);
     }
-    auto reader = Pager::open(bank, Pager::Access::Read);
-    EXPECT_NO_THROW(Pager::open(bank, Pager::Access::Read)) << "readers share the file";
+    const pid_t reader = holdInAnotherProgram(bank, Pager::Access::Read, std::chrono::milliseconds(300));
+    EXPECT_NO_THROW(Pager::open(bank, Pager::Access::Read, jet::os::systemFileSystem(), std::chrono::milliseconds(10)))
+        << "readers share the file";
     EXPECT_EQ(Pager::writeAccess(bank), Pager::WriteAccess::Writable) << "a reader does not make the file busy";
+    waitFor(reader);
 }
 
 TEST(Pager, AReadOnlyFileIsRefusedForWritingSayingSo)

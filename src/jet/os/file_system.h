@@ -68,8 +68,8 @@ public:
     // Makes what was written durable; throws jet::Error when the disk says it is not.
     virtual void sync() = 0;
     virtual FileStatus status() = 0;
-    // Takes, changes or lets go of this file's lock without waiting; false when another holder's lock
-    // stands in the way.
+    // Takes, changes or lets go of this file's lock without waiting; false when another program's lock
+    // stands in the way. Locks are the program's: its own opens of a file share them.
     virtual bool tryLock(LockKind kind) = 0;
     virtual std::unique_ptr<Mapping> map() = 0;
 };

@@ -1,6 +1,5 @@
 // The operating system's side of the file system: the only place with system calls.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,15 +119,19 @@ public:
         return statusOf(st);
     }
 
+    // Record locks belong to the process: its own readers and its writer never wait for each other
+    // (the program reads and writes a bank from one thread at a time), other processes do.
     bool tryLock(LockKind kind) override
     {
-        const int operation = kind == LockKind::None ? LOCK_UN : kind == LockKind::Shared ? LOCK_SH : LOCK_EX;
+        struct flock lock {};
+        lock.l_type = kind == LockKind::None ? F_UNLCK : kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+        lock.l_whence = SEEK_SET;
         for (;;) {
-            if (::flock(fd_, operation | LOCK_NB) == 0)
+            if (::fcntl(fd_, F_SETLK, &lock) == 0)
                 return true;
             if (errno == EINTR)
                 continue;
-            if (errno == EWOULDBLOCK)
+            if (errno == EACCES || errno == EAGAIN)
                 return false;
             fail(path_, "无法加锁", errno);
         }
