@@ -56,6 +56,13 @@ constexpr std::array entries{
                 "keep (text keys, for one) are not checked; each is named on a \"not checked\" line.\n"
                 "The file is only read.\n",
                 runCheck},
+    CommandEntry{"compact", "FILE", 1, 1, "rewrite a bank without its unused room",
+                "Rewrites FILE without the room that changes left unused, as Access's Compact does: every\n"
+                "question keeps its ID, and new questions go on numbering where they did. The new file\n"
+                "replaces FILE only once it is complete, under FILE's write lock and only if nobody changed\n"
+                "FILE meanwhile; otherwise FILE is left as it was. Only banks of the shape 'new' makes (the\n"
+                "table tiku alone) are compacted. Prints the size before and after.\n",
+                runCompact},
 };
 
 }  // namespace

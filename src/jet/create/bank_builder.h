@@ -28,6 +28,10 @@ public:
     // Appends one question as the next row; its ID is rowCount() after the call.
     // nullopt stores Null, "" an empty string. The text must be valid UTF-8 (throws jet::Error otherwise).
     void append(std::optional<std::string_view> utf8Question);
+    // The same with the row's own ID, above every ID before it (a bank rebuilt keeps its IDs).
+    void append(std::optional<std::string_view> utf8Question, std::uint32_t id);
+    // AutoNumber goes on after `lastGiven` even when no row holds it any more.
+    void keepAutoNumberFrom(std::uint32_t lastGiven);
 
     // Writes the rest: the primary-key index, usage maps, the row count and next AutoNumber, the
     // header and catalog pages; then moves the file into place. `beforeReplacing` runs just before
