@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "ado/engine_error.h"
-#include "ado/interrupted_write.h"
 #include "ado/search_cache.h"
 #include "ado/sql/text.h"
 #include "ado/table_snapshot.h"
@@ -56,6 +55,7 @@ std::shared_ptr<Connection> Connection::open(std::string_view connectionString) 
     if (error) throw EngineError("找不到文件" + inQuotes(settings.dataSource) + "：" + error.message());
     std::shared_ptr<Connection> connection(new Connection(std::move(settings), std::move(path)));
     connection->reopenIfChanged();
+    connection->letGo();
     return connection;
 }
 
@@ -80,31 +80,47 @@ Connection::FileStamp Connection::stampNow() const {
 }
 
 void Connection::reopenIfChanged() {
-    putBackInterruptedWrite(path_);
     const FileStamp stamp = stampNow();
-    if (database_ && stamp == stamp_) return;
+    try {
+        // The kept file is read again only under its lock, and only while no writer changed it since.
+        if (database_ && stamp == stamp_ && database_->holdAgain()) return;
+    } catch (const jet::Error& e) {
+        throw fileError(path_, e);
+    }
+    database_.reset();
     if (!std::ifstream(path_, std::ios::binary))
         throw EngineError("无法打开文件" + inQuotes(path_.string()) + "：没有读取它的权限，或它已被其他程序独占");
     std::unique_ptr<jet::Database> database;
     try {
+        // The pager puts back a write that was cut off before anything is read.
         database = jet::Database::open(path_);
     } catch (const jet::Error& e) {
         throw fileError(path_, e);
     }
     database_ = std::move(database);
-    stamp_ = stamp;
+    stamp_ = stampNow();
     snapshots_.clear();
     searchCache_->clear();
     ++fileOpens_;
 }
 
+void Connection::letGo() {
+    if (database_) database_->letGo();
+}
+
 bool Connection::hasTable(std::string_view table) {
     reopenIfChanged();
+    letGo();
     return database_->hasTable(table);
 }
 
 std::shared_ptr<const TableSnapshot> Connection::snapshot(std::string_view table) {
     reopenIfChanged();
+    // Whatever happens below, other programs may write again once the table is read.
+    struct LetGo {
+        Connection& connection;
+        ~LetGo() { connection.letGo(); }
+    } letGo{*this};
     const std::string key = sql::lowerCase(table);
     if (auto kept = snapshots_.find(key); kept != snapshots_.end()) return kept->second;
     if (!database_->hasTable(table))

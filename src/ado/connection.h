@@ -81,7 +81,10 @@ private:
     };
     Connection(ConnectionString settings, std::filesystem::path path);
     FileStamp stampNow() const;
+    // Opens the file anew unless the kept one is unchanged; either way it is left holding its lock.
     void reopenIfChanged();
+    // Lets go of the kept file's lock between statements, so that other programs may write it.
+    void letGo();
     // The written rows as the file now holds them; the kept snapshot takes them over (onlyWriter) or is dropped.
     std::vector<SnapshotChange> takeOverWrites(std::string_view table, const std::vector<RowWrite>& written,
                                                bool onlyWriter);

@@ -127,6 +127,7 @@ std::vector<SnapshotChange> Connection::takeOverWrites(std::string_view table, c
     for (const RowWrite& write : written) changes.push_back({write.kind, write.where, write.values});
     // The file as it is now: the writer may have added pages, and moved rows and definitions.
     try {
+        database_.reset();  // closing a file lets go of the program's lock on it: the old one goes first
         database_ = jet::Database::open(path_);
         stamp_ = stampNow();
         const jet::TableDef& definition = database_->table(table);
@@ -136,10 +137,12 @@ std::vector<SnapshotChange> Connection::takeOverWrites(std::string_view table, c
             if (change.kind != SnapshotChange::Kind::Remove && !database_->readRow(definition, change.where, change.values))
                 throw EngineError("写入的行读不回来");
     } catch (const std::exception&) {
+        letGo();
         stamp_ = FileStamp{};  // read everything again at the next statement
         snapshots_.clear();
         return changes;
     }
+    letGo();
     if (!onlyWriter) {
         snapshots_.clear();
         return changes;

@@ -72,7 +72,16 @@ Database::Database(std::shared_ptr<detail::DatabaseState> state) : state_(std::m
 Database::~Database() = default;
 
 std::unique_ptr<Database> Database::open(const std::filesystem::path& file) {
-    auto state = std::make_shared<detail::DatabaseState>(file);
+    return open(file, os::systemFileSystem());
+}
+
+std::unique_ptr<Database> Database::open(const std::filesystem::path& file, os::FileSystem& fileSystem) {
+    return open(Pager::open(file, Pager::Access::Read, fileSystem));
+}
+
+std::unique_ptr<Database> Database::open(std::shared_ptr<Pager> pager) {
+    const std::filesystem::path file = pager->path();
+    auto state = std::make_shared<detail::DatabaseState>(file, std::move(pager));
     state->header = detail::readFileHeader(state->image.bytes(), file);
     state->layout = &format::layoutFor(state->header.version);
     if (state->header.databaseKey != 0) detail::decryptPages(*state);
@@ -121,5 +130,8 @@ bool Database::readRow(const TableDef& definition, RowId where, std::vector<Valu
 }
 
 std::span<const std::uint8_t> Database::page(std::uint32_t number) const { return state_->page(number); }
+
+void Database::letGo() { state_->pager->letGo(); }
+bool Database::holdAgain() { return state_->pager->holdAgain(); }
 
 }  // namespace jet

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jet/error.h"
+#include "jet/pager/pager.h"
 #include "jet/schema.h"
 #include "jet/value.h"
 
@@ -42,8 +43,12 @@ private:
 class Database {
 public:
     // Opens the file read-only. Throws jet::Error naming the file when it is missing, not an Access
-    // file, damaged or protected by a database password.
+    // file, damaged or protected by a database password. It holds a shared lock on the file (so that no writer changes
+    // it underneath) until it is destroyed or lets go.
     static std::unique_ptr<Database> open(const std::filesystem::path& file);
+    static std::unique_ptr<Database> open(const std::filesystem::path& file, os::FileSystem& fileSystem);
+    // The file as a pager already holds it (a writer reads the bank under its own lock).
+    static std::unique_ptr<Database> open(std::shared_ptr<Pager> pager);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -67,6 +72,11 @@ public:
 
     // One row by its place; false when the slot is empty or deleted.
     bool readRow(const TableDef& table, RowId where, std::vector<Value>& row) const;
+
+    // A reader kept open between statements lets go of its lock meanwhile; holdAgain() takes it back
+    // before the next read and says whether the file is still as it was opened (else open it anew).
+    void letGo();
+    bool holdAgain();
 
     // Raw page bytes (decrypted); throws jet::Error when the page lies beyond the file.
     std::span<const std::uint8_t> page(std::uint32_t number) const;

@@ -3,6 +3,7 @@
 // Shared by a Database and every TableReader made from it.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,13 +11,16 @@
 
 #include "jet/file_image.h"
 #include "jet/format.h"
+#include "jet/pager/pager.h"
 #include "jet/schema.h"
 
 namespace jet::detail {
 
 struct DatabaseState {
-    explicit DatabaseState(const std::filesystem::path& file) : image(file) {}
+    DatabaseState(const std::filesystem::path& file, std::shared_ptr<Pager> opened)
+        : pager(std::move(opened)), image(file, pager->file()) {}
 
+    std::shared_ptr<Pager> pager;  // the open file and its lock
     FileImage image;
     FileHeader header;
     const format::Layout* layout = &format::Jet4Layout;

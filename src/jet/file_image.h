@@ -2,16 +2,18 @@
 // The bytes of an open Access file: mapped read-only, or an owned copy when the pages are encrypted.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
+
+#include "jet/os/file_system.h"
 
 namespace jet::detail {
 
 class FileImage {
 public:
-    // Maps the whole file; throws jet::Error naming it when it cannot be opened or read.
-    explicit FileImage(const std::filesystem::path& file);
-    ~FileImage();
+    // Maps the whole file; throws jet::Error naming it when it cannot be read or is not a file at all.
+    FileImage(const std::filesystem::path& path, os::File& file);
     FileImage(const FileImage&) = delete;
     FileImage& operator=(const FileImage&) = delete;
 
@@ -30,7 +32,7 @@ private:
     std::filesystem::path path_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
-    void* mapping_ = nullptr;
+    std::unique_ptr<os::Mapping> mapping_;
     std::vector<std::uint8_t> copy_;
 };
 

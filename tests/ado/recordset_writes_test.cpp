@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,9 @@
 #include "bank_files.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/pager/journal.h"
+#include "jet/pager/pager.h"
 #include "jet/write/bank_check.h"
-#include "jet/write/bank_lock.h"
-#include "jet/write/page_journal.h"
 #include "jet/write/table_writer.h"
 #include "support/test_support.h"
 
@@ -357,13 +358,31 @@ TEST(RecordsetWrites, AReadOnlyFileGivesAResultThatCannotBeChanged) {
     EXPECT_EQ(rowsInFile(bank.file), numbered(kQuestions));
 }
 
-TEST(RecordsetWrites, ABankThatAnotherWriterHoldsGivesAResultThatCannotBeChanged) {
+TEST(RecordsetWrites, AStatementWaitsForAnotherWriterInsteadOfReadingAHalfWrittenBank) {
     Bank bank(kQuestions);
-    {
-        const jet::BankLock theirs(bank.file);
-        EXPECT_FALSE(bank.run("select * from tiku")->canUpdate());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t theirs = fork();
+    ASSERT_GE(theirs, 0);
+    if (theirs == 0) {  // another program holds the bank for writing a while
+        auto pager = jet::Pager::open(bank.file, jet::Pager::Access::Write);
+        const char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        ::usleep(400000);
+        _exit(0);
     }
-    EXPECT_TRUE(bank.run("select * from tiku")->canUpdate());
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = bank.run("select * from tiku");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300))
+        << "the statement read the bank while another program held it for writing";
+    EXPECT_EQ(rowsOf(*result), numbered(kQuestions));
+    EXPECT_TRUE(result->canUpdate());
+    int status = 0;
+    waitpid(theirs, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 // --- a write cut off by a crash ------------------------------------------------------------------------

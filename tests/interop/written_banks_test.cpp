@@ -424,7 +424,7 @@ TEST_P(KilledWriter, LeavesTheBankBeforeOrAfter)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 42) << operation << " never reached " << step;
 
-    jet::rollBackInterruptedWrite(bank.path);
+    jet::Pager::open(bank.path, jet::Pager::Access::Write);  // puts the cut-off write back
     auto seen = readOurs(bank.path);
     EXPECT_TRUE(seen == before || seen == after) << operation << " killed at " << step;
     EXPECT_EQ(jet::checkTable(bank.path, "tiku"), std::vector<std::string>{});

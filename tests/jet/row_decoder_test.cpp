@@ -15,7 +15,8 @@ using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
 std::shared_ptr<jet::detail::DatabaseState> stateOf(const char* fixture) {
-    auto db = std::make_shared<jet::detail::DatabaseState>(fixturesDir() / fixture);
+    const auto file = fixturesDir() / fixture;
+    auto db = std::make_shared<jet::detail::DatabaseState>(file, jet::Pager::open(file, jet::Pager::Access::Read));
     db->header = jet::detail::readFileHeader(db->image.bytes(), db->path());
     db->layout = &jet::format::layoutFor(db->header.version);
     return db;

@@ -187,15 +187,27 @@ TEST_F(WritesTest, ADamagedCopyFailsTheCheckWithItsFirstInconsistency)
     EXPECT_EQ(runTool({"check", bank.string()}).exitCode, 0);
 }
 
-TEST_F(WritesTest, ALeftoverJournalFailsTheCheckAndTheNextWritePutsItBack)
+TEST_F(WritesTest, ADamagedJournalIsKeptAndEveryCommandRefusesTheBankNamingIt)
 {
-    tool_test::writeFile(dir / "bank.mdb-journal", "TSRNJRN1 cut off");  // a journal whose writing was cut off
-    const auto check = runTool({"check", bank.string()});
-    EXPECT_EQ(check.exitCode, 1);
-    EXPECT_NE(check.err.find("journal"), std::string::npos) << check.err;
-    ASSERT_EQ(sql("update tiku set 题目 = 'x' where ID = 1").exitCode, 0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "bank.mdb-journal"));
+    const auto journal = dir / "bank.mdb-journal";
+    const std::string damaged = std::string("TSRNJRN2") + "a journal whose pages were lost";
+    tool_test::writeFile(journal, damaged);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"check", bank.string()}, {"export", bank.string(), "tiku"}, {"count", bank.string(), "tiku"},
+          {"sql", bank.string(), "update tiku set 题目 = 'x' where ID = 1"}}) {
+        const auto result = runTool(command);
+        EXPECT_EQ(result.exitCode, 1) << command.front();
+        EXPECT_TRUE(result.out.empty()) << command.front() << ": " << result.out;
+        EXPECT_NE(result.err.find("bank.mdb-journal"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(testing_support::fileBytes(journal), damaged) << "the journal is kept as it was";
+}
+
+TEST_F(WritesTest, AJournalCutOffBeforeItWasSealedIsDroppedByTheNextOpen)
+{
+    tool_test::writeFile(dir / "bank.mdb-journal", std::string(8, '\0') + "cut off");
     EXPECT_EQ(runTool({"check", bank.string()}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bank.mdb-journal"));
 }
 
 TEST(WritesHelp, TheHelpNamesTheChangeStatementsAndCheck)

@@ -51,10 +51,11 @@ constexpr std::array entries{
                 "result as JSON Lines, like 'export'. UPDATE t SET c = expr [, ...] [WHERE ...],\n"
                 "DELETE FROM t [WHERE ...] and INSERT INTO t [(c, ...)] VALUES (...) change the rows of one\n"
                 "table through the same writer as the program, and print the number of rows changed.\n"
-                "Each row is written whole or not at all (a write cut off is put back at the next open);\n"
-                "a row that another program changed meanwhile is not overwritten and stops the statement,\n"
-                "the rows before it staying changed. When the engine rejects the statement its message\n"
-                "goes to standard error and the exit code is 1. Examples:\n"
+                "A statement is one change: all its rows are written or none is (a write cut off is put\n"
+                "back at the next open). A row that another program changed meanwhile is not overwritten:\n"
+                "it stops the statement and nothing is changed. While another program writes the file,\n"
+                "the statement waits a few seconds for it. When the engine rejects the statement its\n"
+                "message goes to standard error, the exit code is 1 and the file is as it was. Examples:\n"
                 "  tessarin-bank sql data.mdb 'select 题目 from tiku where InStr(1,LCase(题目),LCase(\"abc\"),0)<>0'\n"
                 "  tessarin-bank sql data.mdb 'update tiku set 题目 = \"新的题目\" where ID = 3'\n"
                 "  tessarin-bank sql data.mdb 'select Count(*) from tiku'\n"
@@ -69,11 +70,18 @@ constexpr std::array entries{
     CommandEntry{"check", "FILE [TABLE]", 1, 2, "check that rows and indexes agree",
                 "Checks TABLE, or every user table: every index entry points at a live row with that key,\n"
                 "every row is in every index, and the stored row count is right. Prints \"consistent\" and\n"
-                "exits with 0, or names the first inconsistency on standard error and exits with 1 (also\n"
-                "when a cut-off write has not been put back yet). Indexes whose keys the writer does not\n"
+                "exits with 0, or names the first inconsistency on standard error and exits with 1 (a\n"
+                "cut-off write is put back first, as by every open). Indexes whose keys the writer does not\n"
                 "keep (text keys, for one) are not checked; each is named on a \"not checked\" line.\n"
                 "The file is only read.\n",
                 runCheck},
+    CommandEntry{"compact", "FILE", 1, 1, "rewrite a bank without its unused room",
+                "Rewrites FILE without the room that changes left unused, as Access's Compact does: every\n"
+                "question keeps its ID, and new questions go on numbering where they did. The new file\n"
+                "replaces FILE only once it is complete, under FILE's write lock and only if nobody changed\n"
+                "FILE meanwhile; otherwise FILE is left as it was. Only banks of the shape 'new' makes (the\n"
+                "table tiku alone) are compacted. Prints the size before and after.\n",
+                runCompact},
 };
 
 }  // namespace

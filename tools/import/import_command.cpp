@@ -2,7 +2,8 @@
 //
 // The bank is rewritten as a whole (the builder makes complete files), so import only accepts a bank
 // that 'new' made and that holds no rows yet: there is nothing in it to lose. The complete new file
-// replaces FILE only at the end, so a bad line leaves FILE as it was.
+// replaces FILE only at the end, under FILE's write lock and once FILE is found still empty, so a bad
+// line leaves FILE as it was and rows another program added meanwhile are never dropped.
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "import/progress_bar.h"
 #include "import/question_line.h"
 #include "jet/create/bank_builder.h"
+#include "jet/pager/pager.h"
 
 namespace tool {
 namespace {
@@ -34,16 +36,15 @@ bool sameName(std::string_view a, std::string_view b)
 }
 
 // Refuses anything but an empty bank of the shape 'new' makes: rebuilding any other file would drop data.
-void requireEmptyBank(const std::filesystem::path& file)
+void requireEmptyBank(const std::filesystem::path& file, const jet::Database& database)
 {
-    auto database = openForReading(file);
-    auto tables = database->tableNames();
+    auto tables = database.tableNames();
     if (tables.size() != 1 || !sameName(tables[0], "tiku"))
         throw Failure(file, "不是 tessarin-bank new 建立的题库（它必须只有表 tiku）");
-    const jet::TableDef& tiku = database->table("tiku");
+    const jet::TableDef& tiku = database.table("tiku");
     if (tiku.columns.size() != 2 || tiku.columns[0].name != "ID" || tiku.columns[1].name != "题目")
         throw Failure(file, "的表 tiku 的列不恰好是 ID 和 题目");
-    jet::TableReader reader = database->read(tiku);
+    jet::TableReader reader = database.read(tiku);
     std::vector<jet::Value> row;
     if (reader.next(row))
         throw Failure(file, "的 tiku 已有题目；import 只填充 new 建立的空题库");
@@ -66,7 +67,7 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
 {
     const std::filesystem::path bank = arguments[0];
     const std::filesystem::path textFile = arguments[1];
-    requireEmptyBank(bank);
+    requireEmptyBank(bank, *openForReading(bank));
 
     // Signals are held back from here on, so that an interrupted import still removes its unfinished
     // file (the builder's destructor does) before the tool ends by the signal.
@@ -111,7 +112,14 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
     }
     interrupts.check();
     progress.note("正在写入索引和目录……");
-    builder.finish();
+    // The new file replaces the bank under the bank's write lock, and only if nobody added rows to it
+    // meanwhile; the lock is held until the new file has taken its place.
+    std::shared_ptr<jet::Pager> lock;
+    builder.finish([&] {
+        lock = jet::Pager::open(bank, jet::Pager::Access::Write);
+        requireEmptyBank(bank, *jet::Database::open(lock));
+    });
+    lock.reset();
     progress.finish();
     out.put(bank.string() + ": " + std::to_string(builder.rowCount()) + " questions imported\n");
 }

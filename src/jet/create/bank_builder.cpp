@@ -36,9 +36,19 @@ void BankBuilder::append(std::optional<std::string_view> utf8Question) {
     writer_->append(utf8Question);
 }
 
-void BankBuilder::finish() {
+void BankBuilder::append(std::optional<std::string_view> utf8Question, std::uint32_t id) {
     if (!writer_) throw Error("题库写入器已被移走");
-    writer_->finish();
+    writer_->append(utf8Question, id);
+}
+
+void BankBuilder::keepAutoNumberFrom(std::uint32_t lastGiven) {
+    if (!writer_) throw Error("题库写入器已被移走");
+    writer_->keepAutoNumberFrom(lastGiven);
+}
+
+void BankBuilder::finish(const std::function<void()>& beforeReplacing) {
+    if (!writer_) throw Error("题库写入器已被移走");
+    writer_->finish(beforeReplacing);
 }
 
 std::uint32_t BankBuilder::rowCount() const { return writer_ ? writer_->rowCount() : 0; }

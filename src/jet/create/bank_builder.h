@@ -3,6 +3,7 @@
 // tiku (ID AutoNumber primary key, 题目 Memo), filled row by row and completed by finish().
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,16 @@ public:
     // Appends one question as the next row; its ID is rowCount() after the call.
     // nullopt stores Null, "" an empty string. The text must be valid UTF-8 (throws jet::Error otherwise).
     void append(std::optional<std::string_view> utf8Question);
+    // The same with the row's own ID, above every ID before it (a bank rebuilt keeps its IDs).
+    void append(std::optional<std::string_view> utf8Question, std::uint32_t id);
+    // AutoNumber goes on after `lastGiven` even when no row holds it any more.
+    void keepAutoNumberFrom(std::uint32_t lastGiven);
 
     // Writes the rest: the primary-key index, usage maps, the row count and next AutoNumber, the
-    // header and catalog pages; then moves the file into place. Throws jet::Error.
-    void finish();
+    // header and catalog pages; then moves the file into place. `beforeReplacing` runs just before
+    // (to take the old file's lock and check it again), and may throw to leave the path as it was.
+    // Throws jet::Error.
+    void finish(const std::function<void()>& beforeReplacing = {});
 
     std::uint32_t rowCount() const;
 

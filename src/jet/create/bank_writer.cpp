@@ -8,6 +8,7 @@
 #include "jet/create/row_encoder.h"
 #include "jet/create/system_tables.h"
 #include "jet/create/table_definition.h"
+#include "jet/os/file_system.h"
 #include "jet/create/text_encoding.h"
 #include "jet/create/usage_map.h"
 #include "jet/error.h"
@@ -61,7 +62,7 @@ std::filesystem::path partialPath(const std::filesystem::path& target) {
 }  // namespace
 
 BankWriter::BankWriter(std::filesystem::path target, double creationDate)
-    : target_(std::move(target)), partial_(partialPath(target_)), creationDate_(creationDate),
+    : target_(os::systemFileSystem().realPath(target)), partial_(partialPath(target_)), creationDate_(creationDate),
       file_(partial_, kPageSize, kFirstStreamedPage), questions_(questionTableLayout()),
       dataPage_(kPageSize, kQuestionsDefinition), longValuePage_(kPageSize, DataPage::kLongValueOwner) {
     questions_.definitionPage = kQuestionsDefinition;
@@ -70,8 +71,10 @@ BankWriter::BankWriter(std::filesystem::path target, double creationDate)
 
 BankWriter::~BankWriter() {
     if (!finished_) {
-        std::error_code ignored;
-        std::filesystem::remove(partial_, ignored);
+        try {
+            os::systemFileSystem().remove(partial_);
+        } catch (const Error&) {
+        }
     }
 }
 
@@ -104,15 +107,16 @@ std::uint32_t BankWriter::storeLongValue(const Bytes& value, bool& singlePage) {
     return format::makePointer(first, 0);
 }
 
-void BankWriter::append(std::optional<std::string_view> question) {
+void BankWriter::append(std::optional<std::string_view> question, std::optional<std::uint32_t> givenId) {
     if (finished_ || failed_) throw Error("题库已经写完，不能再添加行");
-    if (rowCount_ == 0x7fffffffu) throw Error("题库的行数超出了自动编号的范围");
+    if (lastId_ >= 0x7fffffffu) throw Error("题库的行数超出了自动编号的范围");
+    if (givenId && (*givenId <= lastId_ || *givenId > 0x7fffffffu)) throw Error("内部错误：行的编号必须递增");
     // Refused before anything is written, so the bank can still be finished without this row.
     const std::uint64_t longValuePages = question ? question->size() * 2 / kChainChunk + 2 : 0;
     if (file_.pageCount() + longValuePages + 1 + rowCount_ / kIndexEntriesPerPage + kFinishReserve > kMaxPages)
         throw Error("题库超出了 Access 文件 2 GB 的上限");
     try {
-        const std::uint32_t id = rowCount_ + 1;
+        const std::uint32_t id = givenId ? *givenId : lastId_ + 1;
         // Row: column count, ID, the memo field, end of data, its offset, variable count, null mask.
         constexpr std::size_t kMemoStart = 6;
         constexpr std::size_t kReference = format::LongValueReferenceSize;
@@ -147,7 +151,11 @@ void BankWriter::append(std::optional<std::string_view> question) {
         if (!dataPage_.empty() && dataPage_.room() < row.size()) closeDataPage();
         const std::uint16_t slot = dataPage_.add(row);
         rowPointers_.push_back(format::makePointer(std::uint32_t(dataPages_.size()), slot));
-        rowCount_ = id;
+        if (ids_.empty() && id != rowCount_ + 1)  // the first ID that is not its row's number
+            for (std::uint32_t n = 1; n <= rowCount_; ++n) ids_.push_back(n);
+        if (!ids_.empty()) ids_.push_back(id);
+        ++rowCount_;
+        lastId_ = id;
     } catch (...) {
         failed_ = true;  // the pages already handed out would otherwise stay unwritten
         throw;
@@ -171,7 +179,7 @@ void BankWriter::closeLongValuePage() {
     longValuePage_.reset(DataPage::kLongValueOwner);
 }
 
-void BankWriter::finish() {
+void BankWriter::finish(const std::function<void()>& beforeReplacing) {
     if (finished_) throw Error("题库已经写完");
     if (failed_) throw Error("写入题库时出错，文件不完整");
     failed_ = true;  // until the end is reached
@@ -181,12 +189,14 @@ void BankWriter::finish() {
     for (std::uint32_t& pointer : rowPointers_)  // data page ordinals become page numbers
         pointer = format::makePointer(dataPages_[format::pointerPage(pointer)], format::pointerRow(pointer));
     questions_.rowCount = rowCount_;
-    questions_.lastAutoNumber = rowCount_;
+    questions_.lastAutoNumber = std::max(lastId_, lastAutoNumber_);
     writeCatalog();
     file_.close();
-    std::error_code error;
-    std::filesystem::rename(partial_, target_, error);
-    if (error) throw Error("无法把新题库移到 " + target_.string() + ": " + error.message());
+    if (beforeReplacing) beforeReplacing();
+    os::FileSystem& fileSystem = os::systemFileSystem();
+    fileSystem.rename(partial_, target_);
+    // The new name is durable only once its folder is.
+    fileSystem.syncFolder(os::folderOf(target_));
     failed_ = false;
     finished_ = true;
 }
@@ -197,7 +207,7 @@ void BankWriter::writeCatalog() {
 
     // The question table's primary key, over as many pages as it needs.
     const BuiltIndex primaryKey =
-        buildSequentialLongIndex(rowPointers_, kQuestionsDefinition, kPageSize, allocate, write);
+        buildSequentialLongIndex(rowPointers_, ids_, kQuestionsDefinition, kPageSize, allocate, write);
 
     // Usage-map rows, all on one page; each row pointer names its slot there.
     DataPage mapRows(kPageSize, 0);

@@ -141,7 +141,8 @@ BuiltIndex buildIndex(const std::vector<IndexEntry>& entries, std::uint32_t defi
     return tree.finishTree(std::move(leaves));
 }
 
-BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, std::uint32_t definitionPage,
+BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, const std::vector<std::uint32_t>& ids,
+                                    std::uint32_t definitionPage,
                                     std::uint32_t pageSize, const std::function<std::uint32_t()>& allocatePage,
                                     const std::function<void(std::uint32_t, const Bytes&)>& writePage) {
     TreeBuilder tree(definitionPage, pageSize, allocatePage, writePage);
@@ -150,7 +151,7 @@ BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, std:
                             [&](std::size_t i, std::uint32_t& page, std::uint8_t& row, std::uint32_t&) -> const Bytes& {
                                 page = format::pointerPage(rows[i]);
                                 row = std::uint8_t(format::pointerRow(rows[i]));
-                                key = longKey(std::int32_t(i + 1));
+                                key = longKey(std::int32_t(ids.empty() ? i + 1 : ids[i]));
                                 return key;
                             });
     return tree.finishTree(std::move(leaves));

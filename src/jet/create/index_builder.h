@@ -25,9 +25,10 @@ BuiltIndex buildIndex(const std::vector<IndexEntry>& entries, std::uint32_t defi
                       const std::function<std::uint32_t()>& allocatePage,
                       const std::function<void(std::uint32_t, const Bytes&)>& writePage);
 
-// The same for the dense case of the primary key over 1..n: entry i has key i + 1 and row pointer
-// rows[i] (page << 8 | row); avoids holding a million key strings.
-BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, std::uint32_t definitionPage,
+// The same for a primary key over ascending numbers: entry i has key ids[i] (i + 1 when ids is empty)
+// and row pointer rows[i] (page << 8 | row); avoids holding a million key strings.
+BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, const std::vector<std::uint32_t>& ids,
+                                    std::uint32_t definitionPage,
                                     std::uint32_t pageSize, const std::function<std::uint32_t()>& allocatePage,
                                     const std::function<void(std::uint32_t, const Bytes&)>& writePage);
 

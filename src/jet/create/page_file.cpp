@@ -1,24 +1,15 @@
 #include "jet/create/page_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "jet/error.h"
 
 namespace jet::create {
 namespace {
 constexpr std::size_t kRunBytes = 8u << 20;  // one write per 8 MB of pages
-
-std::string describe(const std::filesystem::path& path) { return path.string() + ": " + std::strerror(errno); }
 }  // namespace
 
 PageFile::PageFile(const std::filesystem::path& path, std::uint32_t pageSize, std::uint32_t firstStreamedPage)
     : path_(path), pageSize_(pageSize), nextPage_(firstStreamedPage), runStart_(firstStreamedPage) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw Error("无法创建文件 " + describe(path));
+    file_ = os::systemFileSystem().open(path, os::OpenMode::CreateOrTruncate);
     run_.reserve(kRunBytes + pageSize);
     writing_.reserve(kRunBytes + pageSize);
     writer_ = std::thread([this] { writerLoop(); });
@@ -31,7 +22,6 @@ PageFile::~PageFile() {
     }
     changed_.notify_all();
     writer_.join();
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void PageFile::writerLoop() {
@@ -60,14 +50,7 @@ void PageFile::waitForWriter() {
 }
 
 void PageFile::writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::pwrite(fd_, data, length, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Error("写入文件失败 " + describe(path_));
-        data += n;
-        length -= std::size_t(n);
-        offset += std::uint64_t(n);
-    }
+    file_->writeAt(std::span(data, length), offset);
 }
 
 void PageFile::put(std::uint32_t page, const Bytes& bytes) {
@@ -115,11 +98,8 @@ void PageFile::close() {
     flush();
     waitForWriter();
     if (!early_.empty() || runStart_ != nextPage_) throw Error("内部错误: 有页没有写出");
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
-        throw Error("写入文件失败 " + describe(path_));
-    }
-    fd_ = -1;
+    file_->sync();
+    file_.reset();
 }
 
 }  // namespace jet::create

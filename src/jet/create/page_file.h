@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "jet/create/byte_writer.h"
+#include "jet/os/file_system.h"
 
 namespace jet::create {
 
@@ -42,7 +44,7 @@ private:
     void writeAt(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
 
     std::filesystem::path path_;
-    int fd_ = -1;
+    std::unique_ptr<os::File> file_;
     std::uint32_t pageSize_;
     std::uint32_t nextPage_;
     std::uint32_t runStart_;   // first page held in run_

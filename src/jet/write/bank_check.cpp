@@ -1,8 +1,5 @@
 #include "jet/write/bank_check.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -69,7 +66,8 @@ void checkLongValuePages(const write::PageStore& store, const TableDef& table,
 std::vector<std::string> checkTable(const std::filesystem::path& bank, std::string_view tableName,
                                     std::vector<std::string>* skipped)
 {
-    auto db = Database::open(bank);
+    auto pager = Pager::open(bank, Pager::Access::Read);
+    auto db = Database::open(pager);
     const TableDef& table = db->table(tableName);
     std::vector<std::string> problems;
 
@@ -92,11 +90,8 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
 
     if (db->header().version != 4)
         return problems;
-    int fd = ::open(bank.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        detail::throwFileError(bank, "无法读取");
-    try {
-        PageTransaction view(bank, fd, db->header().pageSize);  // read only: never committed
+    {
+        PageTransaction view(*pager, db->header().pageSize);  // read only: never committed
         write::PageStore store(view);
         for (const IndexDef* physical : table.physicalIndexes()) {
             const IndexDef& index = *physical;
@@ -154,11 +149,7 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
                 problems.push_back("索引“" + index.name + "”缺少一行的条目");
         }
         checkLongValuePages(store, table, rows, problems);
-    } catch (...) {
-        ::close(fd);
-        throw;
     }
-    ::close(fd);
     return problems;
 }
 

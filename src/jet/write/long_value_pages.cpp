@@ -18,8 +18,6 @@ constexpr std::uint16_t kDeletedFlags = format::RowDeletedFlag | format::RowLook
 constexpr std::uint16_t kNoColumn = 0xffff;
 // The fewest bytes an LVAL page must have left to be listed as having free space (as new banks have it).
 constexpr std::size_t kUsefulFreeSpace = 64;
-// How many of a column's pages with room a change looks at before it starts a new page.
-constexpr int kPagesTriedForRoom = 4;
 
 bool isLongValueColumn(const ColumnDef& c) { return !c.fixed && (c.type == ColumnType::Memo || c.type == ColumnType::OLE); }
 
@@ -218,65 +216,77 @@ ByteString LongValuePages::store(const ByteString& stored, std::optional<std::si
         put32(&reference[4], pointer);
         return reference;
     }
+    // Pieces from the last to the first, each naming the next, so that each may go wherever there is
+    // room (a page freed whole by an earlier value, or a new one).
     const std::size_t chunk = singleLimit - 4;
     const std::size_t pieces = (stored.size() + chunk - 1) / chunk;
-    std::vector<std::uint32_t> pages;
-    for (std::size_t i = 0; i < pieces; ++i)
-        pages.push_back(newPage(ByteString(store_.pageSize(), 0), maps));
-    for (std::size_t i = 0; i < pieces; ++i) {
+    std::uint32_t next = 0;
+    for (std::size_t i = pieces; i-- > 0;) {
         ByteString row(4, 0);
-        put32(row.data(), i + 1 < pieces ? format::makePointer(pages[i + 1], 0) : 0);
+        put32(row.data(), next);
         const std::size_t begin = i * chunk, end = std::min(stored.size(), begin + chunk);
         row.insert(row.end(), stored.begin() + std::ptrdiff_t(begin), stored.begin() + std::ptrdiff_t(end));
-        EditablePage page(store_.pageSize(), kLongValueOwner);
-        page.add(std::move(row));
-        store_.write(pages[i], page.image());
+        next = addRow(std::move(row), maps);
     }
     put32(&reference[0], std::uint32_t(stored.size()));
-    put32(&reference[4], format::makePointer(pages.front(), 0));
+    put32(&reference[4], next);
     return reference;
 }
 
-std::optional<std::uint32_t> LongValuePages::pageWithRoom(std::size_t maps, std::size_t bytes) const
+std::map<std::uint32_t, std::size_t>& LongValuePages::roomOf(std::size_t maps)
 {
-    // The column's pages listed as having room, the newest first; a few are tried, not the whole map.
-    const auto listed = usageMapPages(store_, maps_[maps].freeSpaceMap);
-    int tried = 0;
-    for (auto it = listed.rbegin(); it != listed.rend() && tried < kPagesTriedForRoom; ++it, ++tried) {
-        try {
-            const ByteString image = store_.read(*it);
-            if (image[0] != std::uint8_t(format::PageType::Data))
-                continue;
-            EditablePage page(image);
-            if (page.owner() == kLongValueOwner && page.fitsWith(bytes))
-                return *it;
-        } catch (const Error&) {
-            // a page the map lists wrongly (beyond the file, not a data page): not used
+    auto [it, fresh] = room_.try_emplace(maps);
+    if (fresh)
+        for (const std::uint32_t number : usageMapPages(store_, maps_[maps].freeSpaceMap)) {
+            try {
+                const ByteString image = store_.read(number);
+                if (image[0] != std::uint8_t(format::PageType::Data))
+                    continue;
+                const EditablePage page(image);
+                if (page.owner() == kLongValueOwner)
+                    it->second[number] = page.freeSpace();
+            } catch (const Error&) {
+                // a page the map lists wrongly (beyond the file, not a data page): not used
+            }
         }
-    }
-    return std::nullopt;
+    return it->second;
 }
 
 std::uint32_t LongValuePages::addRow(ByteString row, std::optional<std::size_t> maps)
 {
-    const int key = maps ? int(*maps) : -1;
-    if (maps && !current_.count(key))
-        if (auto page = pageWithRoom(*maps, row.size()))
-            current_[key] = *page;
-    if (auto it = current_.find(key); it != current_.end()) {
+    if (maps) {
+        auto& room = roomOf(*maps);
+        for (auto& [number, free] : room) {
+            if (free < row.size() + 2)
+                continue;
+            EditablePage page(store_.read(number));
+            if (page.owner() != kLongValueOwner || !page.fitsWith(row.size())) {
+                free = page.freeSpace();
+                continue;
+            }
+            const std::uint16_t slot = page.add(std::move(row));
+            store_.write(number, page.image());
+            touched_.emplace(number, maps);
+            free = page.freeSpace();
+            return format::makePointer(number, slot);
+        }
+    } else if (auto it = current_.find(-1); it != current_.end()) {
         EditablePage page(store_.read(it->second));
         if (page.fitsWith(row.size())) {
-            const std::uint16_t number = page.add(std::move(row));
+            const std::uint16_t slot = page.add(std::move(row));
             store_.write(it->second, page.image());
             touched_.emplace(it->second, maps);
-            return format::makePointer(it->second, number);
+            return format::makePointer(it->second, slot);
         }
     }
     EditablePage page(store_.pageSize(), kLongValueOwner);
-    const std::uint16_t number = page.add(std::move(row));
+    const std::uint16_t slot = page.add(std::move(row));
     const std::uint32_t fresh = newPage(page.image(), maps);
-    current_[key] = fresh;
-    return format::makePointer(fresh, number);
+    if (maps)
+        roomOf(*maps)[fresh] = page.freeSpace();
+    else
+        current_[-1] = fresh;
+    return format::makePointer(fresh, slot);
 }
 
 std::uint32_t LongValuePages::newPage(const ByteString& image, std::optional<std::size_t> maps)
@@ -300,8 +310,15 @@ void LongValuePages::free(const LongValueRef& ref, std::optional<std::size_t> ma
         const ByteString bytes = page.row(row).bytes;
         page.remove(row);
         page.row(row).flags = kDeletedFlags;
+        bool empty = true;
+        for (std::size_t r = 0; r < page.rowCount(); ++r)
+            empty &= (page.row(r).flags & format::RowDeletedFlag) != 0;
+        if (empty)
+            page = EditablePage(store_.pageSize(), kLongValueOwner);  // no pointer names a freed value's row
         store_.write(number, page.image());
         touched_.emplace(number, maps);
+        if (maps)
+            roomOf(*maps)[number] = page.freeSpace();
         if (ref.singlePage || bytes.size() < 4)
             return;
         pointer = detail::le32(bytes.data());

@@ -53,7 +53,9 @@ public:
 private:
     std::vector<std::uint8_t> store(const std::vector<std::uint8_t>& stored, std::optional<std::size_t> maps);
     std::uint32_t addRow(std::vector<std::uint8_t> row, std::optional<std::size_t> maps);
-    std::optional<std::uint32_t> pageWithRoom(std::size_t maps, std::size_t bytes) const;
+    // The column's LVAL pages with room and how much: its free-space map as read at first need, kept
+    // up to date as values are stored and freed, so that later values take the room freed ones left.
+    std::map<std::uint32_t, std::size_t>& roomOf(std::size_t maps);
     std::uint32_t newPage(const std::vector<std::uint8_t>& image, std::optional<std::size_t> maps);
     void free(const LongValueRef& ref, std::optional<std::size_t> maps);
     std::optional<std::size_t> mapsOf(std::uint16_t column) const;
@@ -61,7 +63,8 @@ private:
     PageStore& store_;
     const TableDef& table_;
     std::vector<LongValueColumnMaps> maps_;
-    std::map<int, std::uint32_t> current_;                        // per maps entry (-1: none): page being filled
+    std::map<int, std::uint32_t> current_;                        // page being filled for values of no column's maps
+    std::map<std::size_t, std::map<std::uint32_t, std::size_t>> room_;  // per maps entry, see roomOf
     std::map<std::uint32_t, std::optional<std::size_t>> touched_;  // LVAL page -> its column's maps
 };
 

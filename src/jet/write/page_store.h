@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "jet/write/page_journal.h"
+#include "jet/pager/page_transaction.h"
 
 namespace jet::write {
 

@@ -1,6 +1,7 @@
 #include "jet/write/table_writer.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -9,7 +10,6 @@
 #include "jet/error.h"
 #include "jet/format.h"
 #include "jet/messages.h"
-#include "jet/write/bank_lock.h"
 #include "jet/write/column_rules.h"
 #include "jet/write/editable_page.h"
 #include "jet/write/index_tree.h"
@@ -43,20 +43,19 @@ ByteString le32Bytes(std::uint32_t v)
 
 bool canChangeRows(const Database& db, const TableDef& table, std::string* why);
 
-// The file being changed: the lock, the file as it is now, the pages being changed, and the
-// relationships every table the change reaches keeps.
+// The file being changed: the pager with its write lock, the file as it is now, the pages being
+// changed, and the relationships every table the change reaches keeps.
 struct FileChange {
-    FileChange(const std::filesystem::path& bank, const WriteStepObserver& observer)
-        : lock(bank)
+    FileChange(const std::filesystem::path& bank, os::FileSystem& fileSystem, const WriteStepObserver& observer)
+        : pager(Pager::open(bank, Pager::Access::Write, fileSystem))
     {
-        rollBackInterruptedWrite(bank);
-        db = Database::open(bank);
-        change = std::make_unique<PageTransaction>(bank, lock.fd(), db->header().pageSize, observer);
+        db = Database::open(pager);
+        change = std::make_unique<PageTransaction>(*pager, db->header().pageSize, observer);
         store = std::make_unique<PageStore>(*change);
         integrity = std::make_unique<write::ReferentialIntegrity>(*db);
     }
 
-    BankLock lock;
+    std::shared_ptr<Pager> pager;
     std::unique_ptr<Database> db;
     std::unique_ptr<PageTransaction> change;
     std::unique_ptr<PageStore> store;
@@ -94,7 +93,44 @@ struct Session {
     int rowDelta = 0;
     std::optional<std::uint32_t> lastAutoNumber;  // the number the definition will keep as the last one given
     std::set<std::pair<std::uint32_t, std::uint16_t>> touched;
+    // The table's data pages with room for rows and how much, as its free-space map lists them; read
+    // when a row first needs a place.
+    std::optional<std::map<std::uint32_t, std::size_t>> roomyPages;
 };
+
+// The fewest free bytes for which a data page is listed in the table's free-space map.
+constexpr std::size_t kUsefulRoom = 64;
+
+std::map<std::uint32_t, std::size_t>& roomyPages(Session& s)
+{
+    if (!s.roomyPages) {
+        s.roomyPages.emplace();
+        if (s.table.freeSpaceMap != 0)
+            for (const std::uint32_t number : write::usageMapPages(*s.store, s.table.freeSpaceMap)) {
+                const ByteString image = s.store->read(number);
+                if (image.empty() || image[0] != std::uint8_t(format::PageType::Data))
+                    continue;
+                const EditablePage page(image);
+                if (page.owner() == s.table.definitionPage)
+                    (*s.roomyPages)[number] = page.freeSpace();
+            }
+    }
+    return *s.roomyPages;
+}
+
+// A data page of the table that now has `room` free bytes: listed in the free-space map when it is
+// worth it, so that later rows take that room (as Jet does).
+void noteRoom(Session& s, std::uint32_t number, std::size_t room)
+{
+    auto& roomy = roomyPages(s);
+    if (room < kUsefulRoom) {
+        roomy.erase(number);
+        return;
+    }
+    if (!roomy.count(number))
+        write::setInUsageMap(*s.store, s.table.freeSpaceMap, number, true);
+    roomy[number] = room;
+}
 
 // Where a row's bytes live: its own slot, or the slot it moved to.
 struct RowPlace {
@@ -135,18 +171,33 @@ void setRow(PageStore& store, RowId id, ByteString bytes, std::uint16_t flags)
     store.write(id.page, page.image());
 }
 
-void deleteRowAt(PageStore& store, RowId id)
+void deleteRowAt(Session& s, RowId id)
 {
-    EditablePage page(store.read(id.page));
+    EditablePage page(s.store->read(id.page));
     page.remove(id.row);
     page.row(id.row).flags = kDeletedFlags;
-    store.write(id.page, page.image());
+    s.store->write(id.page, page.image());
+    if (page.owner() == s.table.definitionPage)
+        noteRoom(s, id.page, page.freeSpace());
 }
 
-// A place for a row on the table's last data page, or on a new one.
+// A place for a row: room that rows moved or deleted left on the table's pages (its free-space map),
+// else its last data page, else a new one.
 RowId placeRow(Session& s, ByteString bytes, std::uint16_t flags)
 {
     PageStore& store = *s.store;
+    for (auto& [number, room] : roomyPages(s)) {
+        if (room < bytes.size() + 2)
+            continue;
+        EditablePage page(store.read(number));
+        if (page.owner() != s.table.definitionPage || !page.fitsWith(bytes.size()))
+            continue;
+        const std::uint16_t row = page.add(std::move(bytes), flags);
+        store.write(number, page.image());
+        const RowId where{number, row};
+        noteRoom(s, number, page.freeSpace());
+        return where;
+    }
     if (!s.table.dataPages.empty()) {
         const std::uint32_t last = s.table.dataPages.back();
         const ByteString image = store.read(last);
@@ -164,6 +215,7 @@ RowId placeRow(Session& s, ByteString bytes, std::uint16_t flags)
     const std::uint32_t fresh = store.allocate(page.image());
     write::addToUsageMap(store, s.table.usageMap, fresh);
     write::addToUsageMap(store, s.table.freeSpaceMap, fresh);
+    roomyPages(s)[fresh] = page.freeSpace();
     s.table.dataPages.push_back(fresh);
     return RowId{fresh, number};
 }
@@ -267,7 +319,7 @@ void updateRow(Session& s, RowId where, const std::vector<Value>& expected, cons
         // does, the new place is marked deleted so that scans reach the row only through the pointer).
         // A row that had moved already leaves its last place.
         if (place.moved())
-            deleteRowAt(store, place.stored);
+            deleteRowAt(s, place.stored);
         const RowId target = placeRow(s, std::move(encoded), format::RowDeletedFlag);
         setRow(store, place.home, le32Bytes(pointerOf(target)), format::RowLookupFlag);
     }
@@ -292,8 +344,8 @@ void removeRow(Session& s, RowId where, const std::vector<Value>& expected)
     const RowPlace place = locate(store, where);
     s.longValues->freeValuesOf(rowBytes(store, place.stored));
     if (place.moved())
-        deleteRowAt(store, place.stored);
-    deleteRowAt(store, place.home);
+        deleteRowAt(s, place.stored);
+    deleteRowAt(s, place.home);
     for (const IndexDef* index : s.table.physicalIndexes()) {
         if (const auto key = presentKey(s.table, *index, expected)) {
             write::IndexTree tree(store, s.table, *index);
@@ -398,7 +450,10 @@ bool canChangeRows(const Database& db, const TableDef& table, std::string* why)
 
 // Every table a change reaches: the one it names, and those its relationships cascade into.
 struct Change final : write::RowCascade {
-    Change(const std::filesystem::path& bank, const WriteStepObserver& observer) : file(bank, observer) {}
+    Change(const std::filesystem::path& bank, os::FileSystem& fileSystem, const WriteStepObserver& observer)
+        : file(bank, fileSystem, observer)
+    {
+    }
 
     Session& session(std::string_view name)
     {
@@ -440,8 +495,8 @@ struct Change final : write::RowCascade {
 
 }  // namespace
 
-TableWriter::TableWriter(std::filesystem::path bank, WriteStepObserver observer)
-    : bank_(std::move(bank)), observer_(std::move(observer))
+TableWriter::TableWriter(std::filesystem::path bank, WriteStepObserver observer, os::FileSystem& fileSystem)
+    : bank_(std::move(bank)), observer_(std::move(observer)), fileSystem_(fileSystem)
 {
 }
 
@@ -449,12 +504,18 @@ bool TableWriter::canWrite(const Database& db, const TableDef& table, std::strin
 {
     if (!canChangeRows(db, table, why))
         return false;
-    if (!BankLock::writable(db.path())) {
+    switch (Pager::writeAccess(db.path())) {
+    case Pager::WriteAccess::Writable: return true;
+    case Pager::WriteAccess::ReadOnly:
         if (why)
-            *why = "文件不可写，或正被另一个程序占用";
+            *why = "文件是只读的（没有写入它的权限）";
+        return false;
+    case Pager::WriteAccess::Busy:
+        if (why)
+            *why = "文件正被另一个程序写入";
         return false;
     }
-    return true;
+    return false;
 }
 
 void TableWriter::update(std::string_view tableName, RowId where, const std::vector<Value>& expected,
@@ -482,7 +543,7 @@ std::vector<std::string> TableWriter::apply(std::string_view tableName, std::vec
 {
     if (changes.empty())
         return {};
-    Change change(bank_, observer_);
+    Change change(bank_, fileSystem_, observer_);
     Session& s = change.session(tableName);
     // Each row is checked against the file as it was before the batch, so none may be named twice.
     std::set<std::pair<std::uint32_t, std::uint16_t>> named;

@@ -2,8 +2,8 @@
 // Changes to the rows of a Jet 4 table, each written whole or not at all: update, delete, insert, and
 // batches of them written whole or not at all.
 //
-// Every call takes the bank's write lock, puts back a write that an earlier program left unfinished,
-// reads the file as it is now, checks that each row is still what the caller last saw (so that nobody
+// Every call opens the bank for writing through its pager (which takes the lock and puts back a write
+// that an earlier program left unfinished), reads the file as it is now, checks that each row is still what the caller last saw (so that nobody
 // else's change is overwritten), and writes through the rollback journal.
 #include <filesystem>
 #include <string>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jet/database.h"
-#include "jet/write/page_journal.h"
+#include "jet/pager/page_transaction.h"
 
 namespace jet {
 
@@ -26,7 +26,8 @@ struct RowChange {
 
 class TableWriter {
 public:
-    explicit TableWriter(std::filesystem::path bank, WriteStepObserver observer = {});
+    explicit TableWriter(std::filesystem::path bank, WriteStepObserver observer = {},
+                         os::FileSystem& fileSystem = os::systemFileSystem());
 
     // Whether rows of `table` can be changed: a Jet 4 file this program may write and nobody else holds
     // locked, a user table whose every column and index the writer can keep exact. `why` says why not.
@@ -48,6 +49,7 @@ public:
 private:
     std::filesystem::path bank_;
     WriteStepObserver observer_;
+    os::FileSystem& fileSystem_;
 };
 
 }  // namespace jet
