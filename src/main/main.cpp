@@ -1,6 +1,5 @@
 #include "main/main.h"
 
-#include "bank/question_bank.h"
 #include "search/search_statement.h"
 #include "vcl/data/ado_query.h"
 #include "vcl/widgets/application.h"
@@ -89,12 +88,29 @@ void TForm1::edt1Change(vcl::TComponent* /*Sender*/)
         vcl::Application->MessageBox(vcl::errorBoxText(*refusal) + "\n" + "所做的修改没有保存，已被放弃。",
                                      vcl::Application->Title(), vcl::MB_OK | vcl::MB_ICONERROR);
     }
+    runStatement(statement);
+    if (!questionCount_)
+        countLateOpenedBank(statement);
+}
+
+void TForm1::runStatement(const std::string& statement)
+{
     qry1->Close();
     qry1->SQL().Clear();
     qry1->SQL().Add(statement);
     qry1->Open();
-    // A bank that could not be opened at start is counted once a search opens it: the whole bank, not
-    // the matches.
-    if (!questionCount_)
-        showQuestionCount(statement == search::kWholeBankStatement ? qry1->RecordCount() : bank::countQuestions());
+}
+
+void TForm1::countLateOpenedBank(const std::string& statement)
+{
+    // The whole bank is counted, not the matches: through the query itself, whose connection keeps what
+    // the engine has read, and then the search is opened again.
+    if (statement == search::kWholeBankStatement) {
+        showQuestionCount(qry1->RecordCount());
+        return;
+    }
+    runStatement(std::string(search::kWholeBankStatement));
+    const int count = qry1->RecordCount();
+    runStatement(statement);
+    showQuestionCount(count);
 }
