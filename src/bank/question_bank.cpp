@@ -17,12 +17,4 @@ void applyQuestionBankSettings(vcl::TADOQuery& query)
     query.SQL().EndUpdate();
 }
 
-int countQuestions()
-{
-    vcl::TADOQuery query;
-    applyQuestionBankSettings(query);
-    query.Open();
-    return query.RecordCount();
-}
-
 }  // namespace bank

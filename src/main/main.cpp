@@ -1,6 +1,5 @@
 #include "main/main.h"
 
-#include "bank/question_bank.h"
 #include "search/search_statement.h"
 #include "vcl/data/ado_query.h"
 #include "vcl/widgets/application.h"
@@ -12,6 +11,16 @@
 #include <string>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+// A box's text: the bank's words as the error box gives them (one full stop added), then the sentence.
+std::string bankWordsThen(const std::string& bankWords, const std::string& sentence)
+{
+    return bankWords.empty() ? sentence : vcl::errorBoxText(bankWords) + "\n" + sentence;
+}
+
+}  // namespace
 
 TForm1::TForm1(vcl::TComponent* Owner) : vcl::TForm(Owner)
 {
@@ -65,7 +74,7 @@ bool TForm1::CloseQuery()
     if (!refusal)
         return true;
     // Closing anyway drops the change; staying keeps it pending, to be copied or taken back with Escape.
-    const std::string question = vcl::errorBoxText(*refusal) + "\n" + "所做的修改无法保存。仍要关闭窗口吗？";
+    const std::string question = bankWordsThen(*refusal, "所做的修改无法保存。仍要关闭窗口吗？");
     const int answer = vcl::Application->MessageBox(question, vcl::Application->Title(),
                                                     vcl::MB_YESNO | vcl::MB_ICONWARNING | vcl::MB_DEFBUTTON2);
     if (answer != vcl::IDYES)
@@ -86,15 +95,32 @@ void TForm1::edt1Change(vcl::TComponent* /*Sender*/)
     // One the bank refuses is dropped after one box that says so, and the search runs as typed.
     if (const std::optional<std::string> refusal = savePendingChange()) {
         qry1->Cancel();
-        vcl::Application->MessageBox(vcl::errorBoxText(*refusal) + "\n" + "所做的修改没有保存，已被放弃。",
+        vcl::Application->MessageBox(bankWordsThen(*refusal, "所做的修改没有保存，已被放弃。"),
                                      vcl::Application->Title(), vcl::MB_OK | vcl::MB_ICONERROR);
     }
+    runStatement(statement);
+    if (!questionCount_)
+        countLateOpenedBank(statement);
+}
+
+void TForm1::runStatement(const std::string& statement)
+{
     qry1->Close();
     qry1->SQL().Clear();
     qry1->SQL().Add(statement);
     qry1->Open();
-    // A bank that could not be opened at start is counted once a search opens it: the whole bank, not
-    // the matches.
-    if (!questionCount_)
-        showQuestionCount(statement == search::kWholeBankStatement ? qry1->RecordCount() : bank::countQuestions());
+}
+
+void TForm1::countLateOpenedBank(const std::string& statement)
+{
+    // The whole bank is counted, not the matches: through the query itself, whose connection keeps what
+    // the engine has read, and then the search is opened again.
+    if (statement == search::kWholeBankStatement) {
+        showQuestionCount(qry1->RecordCount());
+        return;
+    }
+    runStatement(std::string(search::kWholeBankStatement));
+    const int count = qry1->RecordCount();
+    runStatement(statement);
+    showQuestionCount(count);
 }

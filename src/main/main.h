@@ -48,6 +48,10 @@ private:
     // Saves (or drops, when nothing was written) a change pending in the views, as a move would.
     // Returns the bank's message when it refused the save; the change then stays pending.
     std::optional<std::string> savePendingChange();
+    // Close, the statement as the only line, Open.
+    void runStatement(const std::string& statement);
+    // A bank that could not be opened at start is counted when a search first opens it.
+    void countLateOpenedBank(const std::string& statement);
     // Unknown until the bank has been opened once.
     std::optional<int> questionCount_;
 };
