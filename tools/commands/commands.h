@@ -12,5 +12,6 @@ void runCount(const Arguments& arguments, OutputBuffer& out);
 void runExport(const Arguments& arguments, OutputBuffer& out);
 void runSql(const Arguments& arguments, OutputBuffer& out);
 void runCheck(const Arguments& arguments, OutputBuffer& out);
+void runSalvage(const Arguments& arguments, OutputBuffer& out);
 
 }  // namespace tool

@@ -36,6 +36,11 @@ void BankBuilder::append(std::optional<std::string_view> utf8Question) {
     writer_->append(utf8Question);
 }
 
+void BankBuilder::append(std::uint32_t id, std::optional<std::string_view> utf8Question) {
+    if (!writer_) throw Error("题库写入器已被移走");
+    writer_->append(id, utf8Question);
+}
+
 void BankBuilder::finish() {
     if (!writer_) throw Error("题库写入器已被移走");
     writer_->finish();

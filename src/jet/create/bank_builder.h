@@ -27,6 +27,9 @@ public:
     // Appends one question as the next row; its ID is rowCount() after the call.
     // nullopt stores Null, "" an empty string. The text must be valid UTF-8 (throws jet::Error otherwise).
     void append(std::optional<std::string_view> utf8Question);
+    // The same with the ID given, as when a bank is rebuilt from another: IDs must ascend, gaps are
+    // kept, and the next AutoNumber follows the highest.
+    void append(std::uint32_t id, std::optional<std::string_view> utf8Question);
 
     // Writes the rest: the primary-key index, usage maps, the row count and next AutoNumber, the
     // header and catalog pages; then moves the file into place. Throws jet::Error.

@@ -104,15 +104,15 @@ std::uint32_t BankWriter::storeLongValue(const Bytes& value, bool& singlePage) {
     return format::makePointer(first, 0);
 }
 
-void BankWriter::append(std::optional<std::string_view> question) {
+void BankWriter::append(std::uint32_t id, std::optional<std::string_view> question) {
     if (finished_ || failed_) throw Error("题库已经写完，不能再添加行");
-    if (rowCount_ == 0x7fffffffu) throw Error("题库的行数超出了自动编号的范围");
+    if (id > 0x7fffffffu) throw Error("题库的行数超出了自动编号的范围");
+    if (id <= lastId_) throw Error("题目的编号必须递增");
     // Refused before anything is written, so the bank can still be finished without this row.
     const std::uint64_t longValuePages = question ? question->size() * 2 / kChainChunk + 2 : 0;
     if (file_.pageCount() + longValuePages + 1 + rowCount_ / kIndexEntriesPerPage + kFinishReserve > kMaxPages)
         throw Error("题库超出了 Access 文件 2 GB 的上限");
     try {
-        const std::uint32_t id = rowCount_ + 1;
         // Row: column count, ID, the memo field, end of data, its offset, variable count, null mask.
         constexpr std::size_t kMemoStart = 6;
         constexpr std::size_t kReference = format::LongValueReferenceSize;
@@ -147,7 +147,11 @@ void BankWriter::append(std::optional<std::string_view> question) {
         if (!dataPage_.empty() && dataPage_.room() < row.size()) closeDataPage();
         const std::uint16_t slot = dataPage_.add(row);
         rowPointers_.push_back(format::makePointer(std::uint32_t(dataPages_.size()), slot));
-        rowCount_ = id;
+        if (ids_.empty() && id != rowCount_ + 1)  // the IDs leave 1..n: from now on each is kept
+            for (std::uint32_t earlier = 1; earlier <= rowCount_; ++earlier) ids_.push_back(earlier);
+        if (!ids_.empty() || id != rowCount_ + 1) ids_.push_back(id);
+        ++rowCount_;
+        lastId_ = id;
     } catch (...) {
         failed_ = true;  // the pages already handed out would otherwise stay unwritten
         throw;
@@ -181,7 +185,7 @@ void BankWriter::finish() {
     for (std::uint32_t& pointer : rowPointers_)  // data page ordinals become page numbers
         pointer = format::makePointer(dataPages_[format::pointerPage(pointer)], format::pointerRow(pointer));
     questions_.rowCount = rowCount_;
-    questions_.lastAutoNumber = rowCount_;
+    questions_.lastAutoNumber = lastId_;
     writeCatalog();
     file_.close();
     std::error_code error;
@@ -197,7 +201,8 @@ void BankWriter::writeCatalog() {
 
     // The question table's primary key, over as many pages as it needs.
     const BuiltIndex primaryKey =
-        buildSequentialLongIndex(rowPointers_, kQuestionsDefinition, kPageSize, allocate, write);
+        buildSequentialLongIndex(rowPointers_, kQuestionsDefinition, kPageSize, allocate, write,
+                                 ids_.empty() ? nullptr : &ids_);
 
     // Usage-map rows, all on one page; each row pointer names its slot there.
     DataPage mapRows(kPageSize, 0);

@@ -20,7 +20,8 @@ public:
     BankWriter(std::filesystem::path target, double creationDate);
     ~BankWriter();  // removes the unfinished file
 
-    void append(std::optional<std::string_view> question);
+    void append(std::optional<std::string_view> question) { append(lastId_ + 1, question); }
+    void append(std::uint32_t id, std::optional<std::string_view> question);
     void finish();
     std::uint32_t rowCount() const { return rowCount_; }
 
@@ -35,6 +36,7 @@ private:
     create::PageFile file_;
     create::TableLayout questions_;
     std::uint32_t rowCount_ = 0;
+    std::uint32_t lastId_ = 0;
     bool finished_ = false;
     bool failed_ = false;
 
@@ -43,6 +45,7 @@ private:
     create::DataPage longValuePage_;
     std::uint32_t longValuePageNumber_ = 0;
     std::vector<std::uint32_t> rowPointers_;   // data page ordinal << 8 | row of each row, by ID
+    std::vector<std::uint32_t> ids_;           // each row's ID, kept only once they are not 1..n
     std::vector<std::uint32_t> dataPages_;     // page number of each data page ordinal
     std::vector<std::uint32_t> longValuePages_;
     std::uint32_t lastDataPageFree_ = 0;       // the data page that still has room, for the free-space map

@@ -143,14 +143,15 @@ BuiltIndex buildIndex(const std::vector<IndexEntry>& entries, std::uint32_t defi
 
 BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, std::uint32_t definitionPage,
                                     std::uint32_t pageSize, const std::function<std::uint32_t()>& allocatePage,
-                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage) {
+                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage,
+                                    const std::vector<std::uint32_t>* keys) {
     TreeBuilder tree(definitionPage, pageSize, allocatePage, writePage);
     Bytes key;
     auto leaves = tree.fill(rows.size(), true,
                             [&](std::size_t i, std::uint32_t& page, std::uint8_t& row, std::uint32_t&) -> const Bytes& {
                                 page = format::pointerPage(rows[i]);
                                 row = std::uint8_t(format::pointerRow(rows[i]));
-                                key = longKey(std::int32_t(i + 1));
+                                key = longKey(std::int32_t(keys ? (*keys)[i] : i + 1));
                                 return key;
                             });
     return tree.finishTree(std::move(leaves));

@@ -25,10 +25,11 @@ BuiltIndex buildIndex(const std::vector<IndexEntry>& entries, std::uint32_t defi
                       const std::function<std::uint32_t()>& allocatePage,
                       const std::function<void(std::uint32_t, const Bytes&)>& writePage);
 
-// The same for the dense case of the primary key over 1..n: entry i has key i + 1 and row pointer
-// rows[i] (page << 8 | row); avoids holding a million key strings.
+// The same for a primary key of Long values: entry i has row pointer rows[i] (page << 8 | row) and
+// key i + 1, or keys[i] when keys are given (ascending); avoids holding a million key strings.
 BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, std::uint32_t definitionPage,
                                     std::uint32_t pageSize, const std::function<std::uint32_t()>& allocatePage,
-                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage);
+                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage,
+                                    const std::vector<std::uint32_t>* keys = nullptr);
 
 }  // namespace jet::create
