@@ -20,7 +20,6 @@ namespace tool {
 namespace {
 
 struct Question {
-    jet::RowId where;
     std::optional<std::string> text;  // nullopt: Null
 };
 
@@ -52,17 +51,9 @@ void claim(const std::filesystem::path& file)
     ::close(fd);
 }
 
-}  // namespace
-
-void runSalvage(const Arguments& arguments, OutputBuffer& out)
+// Reads what it can of damaged and writes the questions into target (claimed already).
+void salvageInto(const std::filesystem::path& damaged, const std::filesystem::path& target, OutputBuffer& out)
 {
-    const std::filesystem::path damaged = arguments[0];
-    const std::filesystem::path target = arguments[1];
-    std::error_code ec;
-    if (!std::filesystem::exists(damaged, ec))
-        throw Failure(damaged, "不存在");
-    if (std::filesystem::equivalent(damaged, target, ec))
-        throw Failure(target, "就是受损的题库本身；请另取一个新文件名");
     jet::DamagedBank bank(damaged);
     const jet::SalvageTable* tiku = bank.findTable("tiku");
     if (!tiku) {
@@ -83,7 +74,7 @@ void runSalvage(const Arguments& arguments, OutputBuffer& out)
     std::vector<std::string> notes;
     bank.readRows(*tiku, [&](const std::vector<jet::Value>& row, jet::RowId where) {
         const auto* text = std::get_if<std::string>(&row[static_cast<std::size_t>(textColumn)]);
-        Question question{where, text ? std::optional<std::string>(*text) : std::nullopt};
+        Question question{text ? std::optional<std::string>(*text) : std::nullopt};
         const std::optional<std::uint32_t> id = idColumn >= 0 ? idOf(row[static_cast<std::size_t>(idColumn)]) : std::nullopt;
         if (id && byId.try_emplace(*id, std::move(question)).second)
             return;
@@ -93,22 +84,14 @@ void runSalvage(const Arguments& arguments, OutputBuffer& out)
         withoutId.push_back(std::move(question));
     });
 
-    claim(target);
-    std::uint32_t salvaged = 0;
-    try {
-        jet::BankBuilder builder = jet::BankBuilder::create(target);
-        for (const auto& [id, question] : byId)
-            builder.append(id, question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
-        for (const Question& question : withoutId)
-            builder.append(question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
-        builder.finish();
-        salvaged = builder.rowCount();
-    } catch (...) {
-        std::filesystem::remove(target, ec);
-        throw;
-    }
+    jet::BankBuilder builder = jet::BankBuilder::create(target);
+    for (const auto& [id, question] : byId)
+        builder.append(id, question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
+    for (const Question& question : withoutId)
+        builder.append(question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
+    builder.finish();
 
-    out.put(target.string() + ": 从 " + damaged.string() + " 抢救出 tiku 的 " + std::to_string(salvaged) +
+    out.put(target.string() + ": 从 " + damaged.string() + " 抢救出 tiku 的 " + std::to_string(builder.rowCount()) +
             " 道题\n");
     for (const auto& column : tiku->definition.columns)
         if (column.name != "ID" && column.name != "题目")
@@ -127,6 +110,26 @@ void runSalvage(const Arguments& arguments, OutputBuffer& out)
     out.put(bank.problems().empty() ? "没有发现损坏\n"
                                     : "共有 " + std::to_string(lostPages) + " 处页面和 " + std::to_string(lostRows) +
                                           " 行无法读取\n");
+}
+
+}  // namespace
+
+void runSalvage(const Arguments& arguments, OutputBuffer& out)
+{
+    const std::filesystem::path damaged = arguments[0];
+    const std::filesystem::path target = arguments[1];
+    std::error_code ec;
+    if (!std::filesystem::exists(damaged, ec))
+        throw Failure(damaged, "不存在");
+    if (std::filesystem::equivalent(damaged, target, ec))
+        throw Failure(target, "就是受损的题库本身；请另取一个新文件名");
+    claim(target);
+    try {
+        salvageInto(damaged, target, out);
+    } catch (...) {
+        std::filesystem::remove(target, ec);
+        throw;
+    }
 }
 
 }  // namespace tool
