@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "cli/failure.h"
+#include "cli/interrupt_watch.h"
 #include "commands/commands.h"
 #include "jet/create/bank_builder.h"
 #include "jet/salvage/damaged_bank.h"
@@ -52,7 +53,8 @@ void claim(const std::filesystem::path& file)
 }
 
 // Reads what it can of damaged and writes the questions into target (claimed already).
-void salvageInto(const std::filesystem::path& damaged, const std::filesystem::path& target, OutputBuffer& out)
+void salvageInto(const std::filesystem::path& damaged, const std::filesystem::path& target, OutputBuffer& out,
+                 const InterruptWatch& interrupts)
 {
     jet::DamagedBank bank(damaged);
     const jet::SalvageTable* tiku = bank.findTable("tiku");
@@ -72,7 +74,10 @@ void salvageInto(const std::filesystem::path& damaged, const std::filesystem::pa
     std::map<std::uint32_t, Question> byId;
     std::vector<Question> withoutId;
     std::vector<std::string> notes;
+    std::uint64_t rowsRead = 0;
     bank.readRows(*tiku, [&](const std::vector<jet::Value>& row, jet::RowId where) {
+        if (++rowsRead % 4096 == 0)
+            interrupts.check();
         const auto* text = std::get_if<std::string>(&row[static_cast<std::size_t>(textColumn)]);
         Question question{text ? std::optional<std::string>(*text) : std::nullopt};
         const std::optional<std::uint32_t> id = idColumn >= 0 ? idOf(row[static_cast<std::size_t>(idColumn)]) : std::nullopt;
@@ -89,6 +94,7 @@ void salvageInto(const std::filesystem::path& damaged, const std::filesystem::pa
         builder.append(id, question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
     for (const Question& question : withoutId)
         builder.append(question.text ? std::optional<std::string_view>(*question.text) : std::nullopt);
+    interrupts.check();
     builder.finish();
 
     out.put(target.string() + ": 从 " + damaged.string() + " 抢救出 tiku 的 " + std::to_string(builder.rowCount()) +
@@ -123,9 +129,11 @@ void runSalvage(const Arguments& arguments, OutputBuffer& out)
         throw Failure(damaged, "不存在");
     if (std::filesystem::equivalent(damaged, target, ec))
         throw Failure(target, "就是受损的题库本身；请另取一个新文件名");
+    // Held back from here on, so that an interrupted salvage still removes NEW and its unfinished file.
+    InterruptWatch interrupts;
     claim(target);
     try {
-        salvageInto(damaged, target, out);
+        salvageInto(damaged, target, out, interrupts);
     } catch (...) {
         std::filesystem::remove(target, ec);
         throw;

@@ -173,23 +173,31 @@ std::uint64_t DamagedBank::scanRows(const TableDef& definition, const std::strin
     detail::RowDecoder decoder(*db_, definition);
     std::vector<Value> values;
     std::uint64_t rows = 0;
-    for (std::uint32_t number : pages) {
+    // The row's own damage is noted here; what onRow throws goes to the caller.
+    auto readRow = [&](const detail::DataPage& page, std::uint16_t r) {
         try {
-            const detail::DataPage page(*db_, number);
-            for (std::uint16_t r = 0; r < page.rowCount(); ++r) {
-                try {
-                    std::uint32_t storedOn = 0;
-                    const auto bytes = detail::liveRowBytes(*db_, page, page.slot(r), storedOn);
-                    if (!bytes) continue;
-                    decoder.decode(*bytes, storedOn, values);
-                    onRow(values, RowId{number, r});
-                    ++rows;
-                } catch (const std::exception& e) {
-                    note(number, r, name, e.what());
-                }
-            }
+            std::uint32_t storedOn = 0;
+            const auto bytes = detail::liveRowBytes(*db_, page, page.slot(r), storedOn);
+            if (!bytes) return false;
+            decoder.decode(*bytes, storedOn, values);
+            return true;
+        } catch (const std::exception& e) {
+            note(page.number(), r, name, e.what());
+            return false;
+        }
+    };
+    for (std::uint32_t number : pages) {
+        std::optional<detail::DataPage> page;
+        try {
+            page.emplace(*db_, number);
         } catch (const std::exception& e) {
             note(number, std::nullopt, name, e.what());
+            continue;
+        }
+        for (std::uint16_t r = 0; r < page->rowCount(); ++r) {
+            if (!readRow(*page, r)) continue;
+            onRow(values, RowId{number, r});
+            ++rows;
         }
     }
     return rows;
