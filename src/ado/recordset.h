@@ -57,7 +57,7 @@ public:
     // throw EngineError (the result unchanged) on failure, and when the result cannot be changed.
     // Afterwards the result shows the change: the row's new cells; the row gone (the rows after it move
     // up one); a new row at the end, whose number insert returns. Fields not given keep their cells (a
-    // new row: Null, and the table's next number for an AutoNumber).
+    // new row: the column's default value, else Null, and the table's next number for an AutoNumber).
     void update(std::size_t row, const FieldValues& values);
     void remove(std::size_t row);
     std::size_t insert(const FieldValues& values);

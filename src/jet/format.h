@@ -29,7 +29,8 @@ inline constexpr std::uint32_t DatabaseKeyOffset = 0x3e;     // 4 bytes; non-zer
 inline constexpr std::uint32_t PasswordOffset = 0x42;        // 20 bytes (Jet 3) / 40 bytes (Jet 4)
 inline constexpr std::uint32_t PasswordLengthJet3 = 20;
 inline constexpr std::uint32_t PasswordLengthJet4 = 40;
-inline constexpr std::uint32_t SortOrderOffsetJet4 = 0x6e;   // 2 bytes order, 2 bytes version
+inline constexpr std::uint32_t SortOrderOffsetJet4 = 0x6e;   // 2 bytes order, 1 unknown, 1 version
+inline constexpr std::uint32_t SortVersionOffsetJet4 = 0x71; // 0 legacy, 1 the 2010 version of "General"
 inline constexpr std::uint32_t CreationDateOffset = 0x72;    // Jet 4: 8-byte double, masks the password
 inline constexpr std::uint8_t VersionJet3 = 0x00;
 inline constexpr std::uint8_t VersionJet4 = 0x01;
@@ -103,6 +104,7 @@ struct Layout {
     std::uint32_t columnNumber;        // 1 / 5
     std::uint32_t columnVarIndex;      // 3 / 7
     std::uint32_t columnSortOrder;     // 9 / 11: text columns
+    std::uint32_t columnSortVersion;   // none (0) / 14: the sort order's version (after one unknown byte)
     std::uint32_t columnCodePage;      // 11 / none (0): Jet 3 text columns
     std::uint32_t columnPrecision;     // 11: Numeric
     std::uint32_t columnScale;         // 12: Numeric
@@ -112,9 +114,13 @@ struct Layout {
     std::uint32_t columnSize;          // 16 / 23
     std::uint32_t nameLengthSize;      // 1 / 2: names are 8-bit (Jet 3) or UTF-16 with a byte count (Jet 4)
 
-    // Physical index entry: [skip] 10 x (column number 2, order 1), usage map 4, first page 4, flags 1
+    // Physical index entry: [Jet 4: 4 unknown] 10 x (column number 2, order 1), usage map 4, first page 4,
+    // [Jet 4: 4 unknown] flags 1 [Jet 4: 5 unknown]. Offsets are from the start of the entry.
     std::uint32_t physicalIndexEntry;  // 39 / 52
-    std::uint32_t physicalIndexSkip;   // 0 / 4
+    std::uint32_t physicalIndexSkip;   // 0 / 4: where the column list starts
+    std::uint32_t physicalIndexUsageMap;   // 30 / 34
+    std::uint32_t physicalIndexFirstPage;  // 34 / 38
+    std::uint32_t physicalIndexFlags;      // 38 / 46: index_flags bits
     // Logical index entry: [skip] number 4, physical index 4, related table type 1, related index 4,
     // related table page 4, cascade updates 1, cascade deletes 1, kind 1
     std::uint32_t logicalIndexEntry;   // 20 / 28
@@ -139,10 +145,11 @@ inline constexpr Layout Jet3Layout{
     .tdefMaxColumns = 21, .tdefVarColumns = 23, .tdefColumnCount = 25, .tdefLogicalIndexCount = 27,
     .tdefPhysicalIndexCount = 31, .tdefUsageMap = 35, .tdefFreeSpaceMap = 39, .tdefBlockEnd = 43,
     .physicalIndexCountEntry = 8,
-    .columnEntry = 18, .columnType = 0, .columnNumber = 1, .columnVarIndex = 3, .columnSortOrder = 9,
+    .columnEntry = 18, .columnType = 0, .columnNumber = 1, .columnVarIndex = 3, .columnSortOrder = 9, .columnSortVersion = 0,
     .columnCodePage = 11, .columnPrecision = 11, .columnScale = 12, .columnFlags = 13,
     .columnCompressedUnicode = 0, .columnFixedOffset = 14, .columnSize = 16, .nameLengthSize = 1,
-    .physicalIndexEntry = 39, .physicalIndexSkip = 0, .logicalIndexEntry = 20, .logicalIndexSkip = 0,
+    .physicalIndexEntry = 39, .physicalIndexSkip = 0,
+    .physicalIndexUsageMap = 30, .physicalIndexFirstPage = 34, .physicalIndexFlags = 38, .logicalIndexEntry = 20, .logicalIndexSkip = 0,
     .indexParentPage = 4, .indexPrevPage = 8, .indexNextPage = 12, .indexTailPage = 16,
     .indexPrefixLength = 20, .indexBitmap = 22, .indexEntries = 0xf8,
 };
@@ -156,10 +163,11 @@ inline constexpr Layout Jet4Layout{
     .tdefMaxColumns = 41, .tdefVarColumns = 43, .tdefColumnCount = 45, .tdefLogicalIndexCount = 47,
     .tdefPhysicalIndexCount = 51, .tdefUsageMap = 55, .tdefFreeSpaceMap = 59, .tdefBlockEnd = 63,
     .physicalIndexCountEntry = 12,
-    .columnEntry = 25, .columnType = 0, .columnNumber = 5, .columnVarIndex = 7, .columnSortOrder = 11,
+    .columnEntry = 25, .columnType = 0, .columnNumber = 5, .columnVarIndex = 7, .columnSortOrder = 11, .columnSortVersion = 14,
     .columnCodePage = 0, .columnPrecision = 11, .columnScale = 12, .columnFlags = 15,
     .columnCompressedUnicode = 16, .columnFixedOffset = 21, .columnSize = 23, .nameLengthSize = 2,
-    .physicalIndexEntry = 52, .physicalIndexSkip = 4, .logicalIndexEntry = 28, .logicalIndexSkip = 4,
+    .physicalIndexEntry = 52, .physicalIndexSkip = 4,
+    .physicalIndexUsageMap = 34, .physicalIndexFirstPage = 38, .physicalIndexFlags = 46, .logicalIndexEntry = 28, .logicalIndexSkip = 4,
     .indexParentPage = 4, .indexPrevPage = 12, .indexNextPage = 16, .indexTailPage = 20,
     .indexPrefixLength = 24, .indexBitmap = 27, .indexEntries = 0x1e0,
 };

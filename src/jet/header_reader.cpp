@@ -70,7 +70,7 @@ FileHeader readFileHeader(std::span<const std::uint8_t> file, const std::filesys
         header.hasPassword = anyNonZero(p + format::PasswordOffset, format::PasswordLengthJet3);
     } else {
         header.sortOrder = le16(p + format::SortOrderOffsetJet4);
-        header.sortVersion = le16(p + format::SortOrderOffsetJet4 + 2);
+        header.sortVersion = p[format::SortVersionOffsetJet4];
         header.creationDate = leDouble(p + format::CreationDateOffset);
         // Jet 4 masks the password once more with the whole days of the creation date.
         std::array<std::uint8_t, 4> mask{};

@@ -1,5 +1,7 @@
 #include "jet/schema.h"
 
+#include <algorithm>
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -67,6 +69,20 @@ int TableDef::columnIndex(std::string_view wanted) const {
     for (std::size_t i = 0; i < columns.size(); ++i)
         if (sameNameIgnoringCase(columns[i].name, wanted)) return int(i);
     return -1;
+}
+
+std::vector<const IndexDef*> TableDef::physicalIndexes() const {
+    auto rank = [](const IndexDef& index) { return index.primary ? 0 : index.foreignKey ? 2 : 1; };
+    std::vector<const IndexDef*> result;
+    for (const IndexDef& index : indexes) {
+        const auto same = std::find_if(result.begin(), result.end(),
+                                       [&](const IndexDef* other) { return other->physicalIndex == index.physicalIndex; });
+        if (same == result.end())
+            result.push_back(&index);
+        else if (rank(index) < rank(**same))
+            *same = &index;
+    }
+    return result;
 }
 
 const ColumnDef* TableDef::findColumn(std::string_view wanted) const {

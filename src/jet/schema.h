@@ -54,6 +54,7 @@ struct ColumnDef {
     std::uint8_t scale = 0;         // Numeric
     std::uint16_t codePage = 0;     // Jet 3 text columns: code page; 0 = the file's
     std::uint16_t sortOrder = 0;    // text columns: collating order (0x409 = General)
+    std::uint8_t sortVersion = 0;   // Jet 4 text columns: its version (General: 0 legacy, 1 Access 2010)
     bool compressedUnicode = false; // Jet 4 text and memo: "Unicode compression" on
 };
 
@@ -62,6 +63,7 @@ namespace index_flags {
 inline constexpr std::uint8_t Unique = 0x01;
 inline constexpr std::uint8_t IgnoreNulls = 0x02;
 inline constexpr std::uint8_t Required = 0x08;
+inline constexpr std::uint8_t AlwaysSet = 0x80;  // Access sets it on every index it writes
 }  // namespace index_flags
 
 struct IndexColumn {
@@ -76,9 +78,11 @@ struct IndexDef {
     std::vector<IndexColumn> columns;
     std::uint8_t flags = 0;          // index_flags bits
     std::uint8_t kind = 0;           // 1 primary key, 2 foreign key, 0 other
-    bool primary = false;
+    bool primary = false;            // this logical index is the primary key
+    // The rules of its physical index, combined over every logical index that shares it (a primary
+    // key among them makes it unique and required).
     bool unique = false;
-    bool ignoreNulls = false;
+    bool ignoreNulls = false;        // a row whose key columns are all Null has no entry
     bool required = false;
     bool foreignKey = false;
     std::uint32_t firstPage = 0;     // root page of the index tree
@@ -105,6 +109,9 @@ struct TableDef {
     const ColumnDef* findColumn(std::string_view name) const;
     // Its position in columns, or -1.
     int columnIndex(std::string_view name) const;
+    // Each physical index once, by the logical index that names it best for messages: the primary key,
+    // else one that is not a relationship's.
+    std::vector<const IndexDef*> physicalIndexes() const;
 };
 
 // Where a row lives: data page and slot in that page's row table.
@@ -121,7 +128,7 @@ struct FileHeader {
     std::uint32_t pageCount = 0;
     std::uint16_t codePage = 0;      // default code page of the file (Jet 3 text)
     std::uint16_t sortOrder = 0;     // default text collating order
-    std::uint16_t sortVersion = 0;   // Jet 4: version of the collating order
+    std::uint8_t sortVersion = 0;    // Jet 4: version of the collating order
     std::uint32_t databaseKey = 0;   // non-zero: the pages are RC4-encrypted
     bool hasPassword = false;
     double creationDate = 0;         // Jet 4 (days since 1899-12-30)

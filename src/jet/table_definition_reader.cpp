@@ -94,6 +94,7 @@ TableDef readTableDefinitionAlone(const DatabaseState& db, std::uint32_t page, c
         }
         if (column.type == ColumnType::Text || column.type == ColumnType::Memo) {
             column.sortOrder = le16(c + L.columnSortOrder);
+            if (L.columnSortVersion) column.sortVersion = c[L.columnSortVersion];
             if (L.columnCodePage) column.codePage = le16(c + L.columnCodePage);
             if (L.columnCompressedUnicode) column.compressedUnicode = c[L.columnCompressedUnicode] & 0x01;
         }
@@ -113,17 +114,19 @@ TableDef readTableDefinitionAlone(const DatabaseState& db, std::uint32_t page, c
         std::uint32_t usageMap = 0;
         std::uint32_t firstPage = 0;
         std::uint8_t flags = 0;
+        bool primary = false;  // a primary key is one of its logical indexes
     };
     std::vector<PhysicalIndex> physical(table.physicalIndexCount);
     for (auto& index : physical) {
-        const std::uint8_t* p = def.at(pos, L.physicalIndexEntry) + L.physicalIndexSkip;
+        const std::uint8_t* entry = def.at(pos, L.physicalIndexEntry);
+        const std::uint8_t* p = entry + L.physicalIndexSkip;
         for (int i = 0; i < 10; ++i) {
             const std::uint16_t number = le16(p + 3 * i);
             if (number != 0xffff) index.columns.push_back({number, p[3 * i + 2] == 0x01});
         }
-        index.usageMap = le32(p + 30);
-        index.firstPage = le32(p + 34);
-        index.flags = p[38];
+        index.usageMap = le32(entry + L.physicalIndexUsageMap);
+        index.firstPage = le32(entry + L.physicalIndexFirstPage);
+        index.flags = entry[L.physicalIndexFlags];
         pos += L.physicalIndexEntry;
     }
     table.indexes.resize(table.logicalIndexCount);
@@ -133,6 +136,7 @@ TableDef readTableDefinitionAlone(const DatabaseState& db, std::uint32_t page, c
         index.physicalIndex = le32(p + 4);
         index.kind = p[19];
         pos += L.logicalIndexEntry;
+        if (index.physicalIndex < physical.size() && index.kind == 1) physical[index.physicalIndex].primary = true;
     }
     for (auto& index : table.indexes) {
         const std::size_t length = L.nameLengthSize == 1 ? def.u8(pos) : def.u16(pos);
@@ -147,9 +151,12 @@ TableDef readTableDefinitionAlone(const DatabaseState& db, std::uint32_t page, c
         index.usageMap = p.usageMap;
         index.primary = index.kind == 1;
         index.foreignKey = index.kind == 2;
-        index.unique = index.primary || (p.flags & index_flags::Unique);
+        // The entries belong to the physical index, so every logical index on it (a primary key and a
+        // relationship's index may share one) keeps the rules of all: a primary key makes it unique
+        // and refuses Nulls.
+        index.unique = p.primary || (p.flags & index_flags::Unique);
+        index.required = p.primary || (p.flags & index_flags::Required);
         index.ignoreNulls = p.flags & index_flags::IgnoreNulls;
-        index.required = p.flags & index_flags::Required;
     }
 
     return table;

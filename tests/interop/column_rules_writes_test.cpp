@@ -70,4 +70,30 @@ TEST(ColumnRulesDefaults, FillEveryColumnWithADefault)
     EXPECT_TRUE(jet::isNull(result->value(0, 6)));                 // G has no default
 }
 
+// A new row of a result (as the window adds one) takes the defaults too, and shows them; an empty text
+// where the column does not allow one is refused, the result and the file as they were.
+TEST(ColumnRulesOfAResult, ApplyToItsNewAndChangedRows)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("testV2000.mdb", dir.path());
+    ado::Command command;
+    command.setConnection(ado::Connection::open(connectionString(bank)));
+    command.setText("SELECT * FROM Table1");
+    const auto result = command.execute();
+    ASSERT_TRUE(result->canUpdate());
+
+    const std::string before = ts::fileBytes(bank);
+    EXPECT_THROW(result->update(1, {{1, jet::Value(std::string())}}), ado::EngineError);
+    EXPECT_EQ(result->value(1, 1), jet::Value(std::string("b")));
+    EXPECT_TRUE(ts::fileBytes(bank) == before);
+
+    const std::size_t row = result->insert({{0, jet::Value(std::string("w"))}});
+    EXPECT_EQ(result->value(row, 2), jet::Value(std::int64_t(0)));  // C
+    EXPECT_EQ(result->value(row, 5), jet::Value(0.0));               // F
+    EXPECT_TRUE(jet::isNull(result->value(row, 1)));                 // B has no default
+    expectReadersSee(bank, "Table1", kCompared,
+                     {"abcdefg|hijklmnop|2|222|333333333|444.555|", "a|b|0|0|0|0|", "w|null|0|0|0|0|"});
+}
+
 }  // namespace

@@ -72,8 +72,20 @@ std::uint32_t pointerOfEntry(const ByteString& entry)
 
 Entry entryOf(const jet::IndexPageInfo::Entry& e) { return {e.key, jet::format::makePointer(e.row.page, e.row.row)}; }
 
+// The last entry under a page: through a node's tail page when it has one, else its last named child.
+Entry lastEntryUnder(const jet::Database& db, std::uint32_t number)
+{
+    auto page = jet::readIndexPage(db, number);
+    for (int depth = 0; !page.leaf && depth < 16; ++depth) {
+        const bool tailNamed = std::any_of(page.entries.begin(), page.entries.end(),
+                                           [&](const auto& e) { return e.child == page.tail; });
+        page = jet::readIndexPage(db, page.tail != 0 && !tailNamed ? page.tail : page.entries.back().child);
+    }
+    return page.entries.empty() ? Entry{} : entryOf(page.entries.back());
+}
+
 // The leaves reached from the root through named children and tail pages, left to right; every named
-// child's last entry is the one that names it, and a tail's entries sort after its node's.
+// child is named by the last entry under it, and a tail's entries sort after its node's.
 void collectLeaves(const jet::Database& db, std::uint32_t number, std::vector<std::uint32_t>& leaves, int depth = 0)
 {
     ASSERT_LT(depth, 16);
@@ -85,7 +97,7 @@ void collectLeaves(const jet::Database& db, std::uint32_t number, std::vector<st
     for (const auto& e : page.entries) {
         const auto child = jet::readIndexPage(db, e.child);
         ASSERT_FALSE(child.entries.empty()) << "page " << e.child;
-        EXPECT_EQ(entryOf(child.entries.back()), entryOf(e)) << "page " << number << " names " << e.child;
+        EXPECT_EQ(lastEntryUnder(db, e.child), entryOf(e)) << "page " << number << " names " << e.child;
         collectLeaves(db, e.child, leaves, depth + 1);
     }
     if (page.tail != 0) {
@@ -321,46 +333,95 @@ RowsById rowsById(const std::filesystem::path& bank, const std::string& table)
     return rows;
 }
 
-// The text index "Unicode" of testUnicodeCompV2003.mdb holds rows whose text the writer cannot key
-// (漢字仮名交じり文, Мир): they can be deleted, and given a text it can key; a text it cannot key is
-// still refused, the file untouched.
-TEST(IndexTail, RowsWhoseOldTextCannotBeKeyedCanBeDeletedOrGivenAKeyableText)
+// Marks a text column of a copy with another sort order, as a bank made with that order carries it:
+// its index entries stay as they are, but their keys are now of an order the writer does not know.
+void markSortOrder(const std::filesystem::path& bank, const std::string& tableName, const std::string& column,
+                   std::uint16_t order, std::uint8_t version)
+{
+    const auto db = jet::Database::open(bank);
+    const jet::TableDef& table = db->table(tableName);
+    const jet::format::Layout& L = jet::format::Jet4Layout;
+    std::string bytes = fileBytes(bank);
+    const std::size_t page = std::size_t(table.definitionPage) * L.pageSize;
+    std::size_t entry = page + L.tdefBlockEnd + table.physicalIndexCount * L.physicalIndexCountEntry;
+    const std::uint16_t number = table.findColumn(column)->number;
+    for (;; entry += L.columnEntry) {
+        ASSERT_LT(entry, page + L.pageSize);
+        if (std::uint8_t(bytes[entry + L.columnNumber]) == (number & 0xff) &&
+            std::uint8_t(bytes[entry + L.columnNumber + 1]) == (number >> 8))
+            break;
+    }
+    bytes[entry + L.columnSortOrder] = char(order & 0xff);
+    bytes[entry + L.columnSortOrder + 1] = char(order >> 8);
+    bytes[entry + L.columnSortVersion] = char(version);
+    std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// With the text column "Unicode" of testUnicodeCompV2003.mdb in an order whose keys are not known (the
+// Chinese PRC order, the 2010 version of General): rows can still be deleted and their other columns
+// changed (their entries found by their row pointer), but a new text is refused, alone or in a
+// statement with a change that could be written, the file untouched.
+struct UnknownOrder {
+    const char* name;
+    std::uint16_t order;
+    std::uint8_t version;
+};
+
+void PrintTo(const UnknownOrder& o, std::ostream* out) { *out << o.name; }
+
+class UnknownSortOrder : public ::testing::TestWithParam<UnknownOrder> {};
+
+INSTANTIATE_TEST_SUITE_P(IndexTail, UnknownSortOrder,
+                         ::testing::Values(UnknownOrder{"ChinesePRC", 2052, 0}, UnknownOrder{"General2010", 1033, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(UnknownSortOrder, RowsOfAnIndexInItCanBeDeletedOrChangedElsewhere)
 {
     TESSARIN_REQUIRE_FIXTURES();
     ts::TempDir dir;
     const auto bank = ts::copyFixture("testUnicodeCompV2003.mdb", dir.path());
+    markSortOrder(bank, "Table", "Unicode", GetParam().order, GetParam().version);
+    EXPECT_EQ(jet::Database::open(bank)->table("Table").findColumn("Unicode")->sortVersion, GetParam().version);
+    EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
     auto rows = rowsById(bank, "Table");
     ASSERT_EQ(std::get<std::string>(rows.at(5).second[1]), "漢字仮名交じり文");
     ASSERT_EQ(std::get<std::string>(rows.at(3).second[1]), "Мир");
     jet::TableWriter writer(bank);
 
     const std::string untouched = fileBytes(bank);
-    auto chinese = rows.at(3).second;
-    chinese[1] = std::string("题目");
-    EXPECT_THROW(writer.update("Table", rows.at(3).first, rows.at(3).second, chinese), jet::Error);
+    auto latin = rows.at(3).second;
+    latin[1] = std::string("Welt");
+    try {
+        writer.update("Table", rows.at(3).first, rows.at(3).second, latin);
+        ADD_FAILURE() << "a text of an unknown order was keyed";
+    } catch (const jet::Error& e) {
+        EXPECT_NE(std::string(e.what()).find(std::to_string(GetParam().order)), std::string::npos) << e.what();
+    }
     EXPECT_EQ(fileBytes(bank), untouched);
-    // In one statement with a delete that could be written, the refusal leaves the delete unwritten too.
     std::vector<jet::RowChange> both{{jet::RowChange::Kind::Remove, rows.at(5).first, rows.at(5).second, {}},
-                                     {jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, chinese}};
+                                     {jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, latin}};
     EXPECT_THROW(writer.apply("Table", both), jet::Error);
+    auto added = rows.at(3).second;
+    added[0] = std::int64_t(70);
+    EXPECT_THROW(writer.insert("Table", added), jet::Error);
     EXPECT_EQ(fileBytes(bank), untouched);
 
     writer.remove("Table", rows.at(5).first, rows.at(5).second);
-    auto latin = rows.at(3).second;
-    latin[1] = std::string("Welt");
-    writer.update("Table", rows.at(3).first, rows.at(3).second, latin);
-    expectIndexExact(bank, "Table", 7);
-    expectReadersSee(bank, "Table", "ID", {"1", "2", "3", "4", "6", "7", "8"});
+    auto renumbered = rows.at(3).second;
+    renumbered[0] = std::int64_t(30);
+    writer.update("Table", rows.at(3).first, rows.at(3).second, renumbered);
+    EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
+    expectReadersSee(bank, "Table", "ID", {"1", "2", "30", "4", "6", "7", "8"});
     if (haveCommand("mdb-json")) {
         const auto json = ts::runCommand("mdb-json " + ts::shellQuote(bank.string()) + " Table");
-        EXPECT_NE(json.out.find("\"Welt\""), std::string::npos);
+        EXPECT_NE(json.out.find("\"Мир\""), std::string::npos);
         EXPECT_EQ(json.out.find("漢字"), std::string::npos);
     }
 }
 
 // Long text keys make a deep tree from few rows: 1,500 texts of 200 letters give the Unicode index
-// nodes above nodes, split many times; the rows Access wrote whose text cannot be keyed are then
-// deleted and re-keyed by a walk of the grown chain.
+// nodes above nodes, split many times. With the column then marked with an order whose keys are not
+// known, rows Access wrote are deleted and changed in another column by a walk of the grown chain.
 TEST(IndexTail, ADeepTextIndexStaysExactAndItsUnkeyableRowsCanStillGo)
 {
     TESSARIN_REQUIRE_FIXTURES();
@@ -391,13 +452,116 @@ TEST(IndexTail, ADeepTextIndexStaysExactAndItsUnkeyableRowsCanStillGo)
             page = jet::readIndexPage(*db, page.entries.front().child);
         EXPECT_GE(levels, 3);
     }
+    expectIndexExact(bank, "Table", expected.size() + 1);
+    markSortOrder(bank, "Table", "Unicode", 2052, 0);
     std::vector<jet::RowChange> unkeyable{{jet::RowChange::Kind::Remove, rows.at(5).first, rows.at(5).second, {}}};
-    auto latin = rows.at(3).second;
-    latin[1] = std::string("Welt");
-    unkeyable.push_back({jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, latin});
-    writer.apply("Table", unkeyable);
+    auto renumbered = rows.at(3).second;
+    renumbered[0] = std::int64_t(30);
+    unkeyable.push_back({jet::RowChange::Kind::Update, rows.at(3).first, rows.at(3).second, renumbered});
+    jet::TableWriter(bank).apply("Table", unkeyable);
+    expected.erase("3");
+    expected.insert("30");
     expectIndexExact(bank, "Table", expected.size());
     expectReadersSee(bank, "Table", "ID", expected);
+}
+
+// Moves a node's last entry into its tail field, as Access and other writers leave a node's last
+// child: the entry's bytes and its bitmap bit are cleared and the free space grows. Returns the child.
+std::uint32_t lastEntryToTail(const std::filesystem::path& bank, std::uint32_t page)
+{
+    const jet::format::Layout& L = jet::format::Jet4Layout;
+    std::string bytes = fileBytes(bank);
+    char* p = bytes.data() + std::size_t(page) * L.pageSize;
+    std::vector<std::size_t> ends;
+    for (std::size_t offset = 1; offset < (L.indexEntries - L.indexBitmap) * 8; ++offset)
+        if (std::uint8_t(p[L.indexBitmap + offset / 8]) & (1u << (offset % 8)))
+            ends.push_back(offset);
+    EXPECT_GE(ends.size(), 2u);
+    const std::size_t start = ends[ends.size() - 2], end = ends.back();
+    const auto* child = reinterpret_cast<const std::uint8_t*>(p + L.indexEntries + end - 4);
+    const std::uint32_t number = std::uint32_t(child[0]) << 24 | child[1] << 16 | child[2] << 8 | child[3];
+    std::fill(p + L.indexEntries + start, p + L.indexEntries + end, '\0');
+    p[L.indexBitmap + end / 8] = char(std::uint8_t(p[L.indexBitmap + end / 8]) & ~(1u << (end % 8)));
+    const std::size_t free = std::uint8_t(p[2]) | std::size_t(std::uint8_t(p[3])) << 8;
+    p[2] = char((free + end - start) & 0xff);
+    p[3] = char((free + end - start) >> 8);
+    for (int i = 0; i < 4; ++i)
+        p[L.indexTailPage + i] = char(number >> (8 * i));
+    std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+    return number;
+}
+
+// A primary key of three levels as Access and other writers leave one: the root's last child, a node,
+// named only by the root's tail field, with a tail leaf of its own. Deleting a row far from the tail
+// names the node in the root by the last key under it (the tail leaf's), not by its last named key;
+// and the check notices a node entry that holds a key other than the last under its child.
+TEST(IndexTail, AThreeLevelTreeWithTailLeavesKeepsTheTrueLastKeyAboveItsTail)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("testUnicodeCompV2003.mdb", dir.path());
+    std::multiset<std::string> expected{"2", "3", "4", "5", "6", "7", "8"};
+    std::mt19937 random(3);
+    std::vector<jet::RowChange> inserts;
+    for (std::int64_t id = 100; id < 1600; ++id) {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += char('a' + random() % 26);
+        inserts.push_back({jet::RowChange::Kind::Insert, {}, {}, {id, text}});
+        expected.insert(std::to_string(id));
+    }
+    jet::TableWriter(bank).apply("Table", inserts);
+    std::uint32_t root = 0;
+    {
+        const auto db = jet::Database::open(bank);
+        const auto& table = db->table("Table");
+        for (const auto& ix : table.indexes)
+            if (ix.columns.size() == 1 && ix.columns[0].columnNumber == table.columns[1].number)
+                root = ix.firstPage;
+        const auto top = jet::readIndexPage(*db, root);
+        ASSERT_FALSE(top.leaf);
+        ASSERT_FALSE(jet::readIndexPage(*db, top.entries.back().child).leaf) << "fewer than three levels";
+    }
+    const std::uint32_t node = lastEntryToTail(bank, root);
+    const std::uint32_t leaf = lastEntryToTail(bank, node);
+    ASSERT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
+    Entry lastKey;
+    {
+        const auto db = jet::Database::open(bank);
+        ASSERT_TRUE(jet::readIndexPage(*db, leaf).leaf);
+        lastKey = entryOf(jet::readIndexPage(*db, leaf).entries.back());
+        ASSERT_NE(entryOf(jet::readIndexPage(*db, node).entries.back()), lastKey);
+    }
+
+    const auto byId = rowsById(bank, "Table");  // row 1 ("Also ASCII"-like Latin text) sorts far from the tail
+    jet::TableWriter(bank).remove("Table", byId.at(1).first, byId.at(1).second);
+    expectIndexExact(bank, "Table", expected.size());
+    {
+        const auto db = jet::Database::open(bank);
+        const auto top = jet::readIndexPage(*db, root);
+        const auto named = std::find_if(top.entries.begin(), top.entries.end(), [&](const auto& e) { return e.child == node; });
+        ASSERT_NE(named, top.entries.end());
+        EXPECT_EQ(entryOf(*named), lastKey);
+    }
+    expectReadersSee(bank, "Table", "ID", expected);
+
+    // A node entry that holds another key than the last under its child (here the row pointer of the
+    // root's last named entry, one row on) is found by the check.
+    {
+        const jet::format::Layout& L = jet::format::Jet4Layout;
+        std::string bytes = fileBytes(bank);
+        char* p = bytes.data() + std::size_t(root) * L.pageSize;
+        std::size_t end = 0;
+        for (std::size_t offset = 1; offset < (L.indexEntries - L.indexBitmap) * 8; ++offset)
+            if (std::uint8_t(p[L.indexBitmap + offset / 8]) & (1u << (offset % 8)))
+                end = offset;
+        ASSERT_GT(end, 8u);
+        p[L.indexEntries + end - 5] = char(p[L.indexEntries + end - 5] + 1);
+        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+        const auto problems = jet::checkTable(bank, "Table");
+        ASSERT_FALSE(problems.empty());
+        EXPECT_NE(problems.front().find("最后的键"), std::string::npos) << problems.front();
+    }
 }
 
 }  // namespace

@@ -143,7 +143,9 @@ TEST(KeyedWrites, AUniqueTextKeyIgnoresLetterCaseAsAccessDoes)
     expectReadersSee(bank, "Table1", {"A"}, Rows{"A|", "abcdefg|", "Zebra-1|"});
 }
 
-TEST(KeyedWrites, ARowWhoseTextCannotBeKeyedIsRefusedAloneAndTheOthersStayWritable)
+// Every character of the Basic Multilingual Plane has its key in the General order: Chinese, Greek
+// and Cyrillic texts enter the text index Access wrote, in their place among its entries.
+TEST(KeyedWrites, ChineseGreekAndCyrillicTextsEnterATextIndexAccessWrote)
 {
     TESSARIN_REQUIRE_FIXTURES();
     ts::TempDir dir;
@@ -155,35 +157,28 @@ TEST(KeyedWrites, ARowWhoseTextCannotBeKeyedIsRefusedAloneAndTheOthersStayWritab
     jet::TableWriter writer(bank);
 
     const auto& ascii = before.find(id, std::int64_t(1));
-    auto latin = ascii.second;
-    latin[std::size_t(text)] = std::string("Also ASCII");
-    writer.update("Table", ascii.first, ascii.second, latin);
-
-    const std::string written = fileBytes(bank);
-    auto chinese = latin;
-    chinese[std::size_t(text)] = std::string("题目");
-    try {
-        writer.update("Table", ascii.first, latin, chinese);
-        ADD_FAILURE() << "a text the writer cannot key was written";
-    } catch (const jet::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Unicode"), std::string::npos) << e.what();  // the index's name
-    }
-    auto added = chinese;
-    added[std::size_t(id)] = std::int64_t(9);
-    EXPECT_THROW(writer.insert("Table", added), jet::Error);
-    const auto& kanji = before.find(id, std::int64_t(5));  // 漢字仮名交じり文 (deleting it is allowed: index_tail_test)
-    EXPECT_EQ(fileBytes(bank), written);
-
-    // Its text unchanged, the row's text entry stays as Access wrote it: the change is allowed.
+    auto chinese = ascii.second;
+    chinese[std::size_t(text)] = std::string("题目：下列哪一项正确？");
+    writer.update("Table", ascii.first, ascii.second, chinese);
+    auto greek = chinese;
+    greek[std::size_t(id)] = std::int64_t(9);
+    greek[std::size_t(text)] = std::string("Ελληνικά ");
+    writer.insert("Table", greek);
+    auto fullWidth = chinese;
+    fullWidth[std::size_t(id)] = std::int64_t(10);
+    fullWidth[std::size_t(text)] = std::string("ＡＢＣ，一二三");
+    writer.insert("Table", fullWidth);
+    const auto& kanji = before.find(id, std::int64_t(5));  // 漢字仮名交じり文
     auto renumbered = kanji.second;
     renumbered[std::size_t(id)] = std::int64_t(50);
     writer.update("Table", kanji.first, kanji.second, renumbered);
 
     EXPECT_EQ(jet::checkTable(bank, "Table"), std::vector<std::string>{});
-    expectReadersSee(bank, "Table", {"ID"}, Rows{"2|", "3|", "4|", "6|", "7|", "8|", "50|", "1|"});
+    expectReadersSee(bank, "Table", {"ID"}, Rows{"1|", "2|", "3|", "4|", "6|", "7|", "8|", "9|", "10|", "50|"});
     if (haveCommand("mdb-json")) {
         const auto json = ts::runCommand("mdb-json " + ts::shellQuote(bank.string()) + " Table");
-        EXPECT_NE(json.out.find("\"Also ASCII\""), std::string::npos);
+        for (const char* written : {"题目：下列哪一项正确？", "Ελληνικά ", "ＡＢＣ，一二三", "漢字仮名交じり文"})
+            EXPECT_NE(json.out.find(written), std::string::npos) << written;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "interop/rule_writes.h"
+#include "jet/database.h"
+#include "jet/relationships.h"
 
 namespace {
 
@@ -83,6 +85,61 @@ INSTANTIATE_TEST_SUITE_P(
         refused("DELETE FROM Table3 WHERE id = 11", "表“Table1”中包含相关记录"),
         refused("UPDATE Table2 SET id = 7 WHERE id = 2", "表“Table1”中包含相关记录")));
 
+// Page 37 of indexTestV2000.mdb holds the rows of MSysRelationships: a copy in which a relationship
+// names another column of Table1.
+void renameInRelationships(const std::filesystem::path& bank, const std::u16string& from, const std::u16string& to)
+{
+    std::string bytes = ts::fileBytes(bank);
+    const std::string fromBytes(reinterpret_cast<const char*>(from.data()), from.size() * 2);
+    const std::string toBytes(reinterpret_cast<const char*>(to.data()), to.size() * 2);
+    const std::size_t at = bytes.find(fromBytes, 37 * 4096);
+    ASSERT_LT(at, 38u * 4096) << "the relationship's row is not where this copy of the file keeps it";
+    bytes.replace(at, toBytes.size(), toBytes);
+    std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The check finds rows that point at nothing: with Table3Table1 naming otherfk3 (0 in every row), all
+// four rows of Table1 point at a Table3 row that is not there.
+TEST(RelationshipCheck, FindsRowsThatPointAtNothing)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
+    EXPECT_EQ(jet::checkTable(bank, "Table1"), std::vector<std::string>{});
+    renameInRelationships(bank, u"otherfk2", u"otherfk3");
+    EXPECT_EQ(jet::checkTable(bank, "Table1"),
+              std::vector<std::string>{"关系“Table3Table1”：表“Table1”有 4 行指向表“Table3”中不存在的记录"});
+}
+
+// With Table2Table1 set to put Null into the rows pointing at a deleted row (Access 2010's "cascade to
+// Null", grbit 0x2000, here in place of its cascading deletes), those rows stay with Null keys.
+TEST(CascadeToNull, LeavesTheRowsThatPointedAtADeletedRowWithNull)
+{
+    TESSARIN_REQUIRE_FIXTURES();
+    ts::TempDir dir;
+    const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
+    {
+        std::string bytes = ts::fileBytes(bank);
+        const std::string cascadeDeletes("\x00\x10\x00\x00", 4), cascadeNull("\x00\x20\x00\x00", 4);
+        const std::size_t at = bytes.find(cascadeDeletes, 37 * 4096);
+        ASSERT_LT(at, 38u * 4096);
+        bytes.replace(at, 4, cascadeNull);
+        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    bool found = false;
+    for (const auto& r : jet::readRelationships(*jet::Database::open(bank)))
+        if (r.name == "Table2Table1") {
+            found = true;
+            ASSERT_TRUE(r.nullsOnDelete() && !r.cascadesDeletes()) << "the grbit patched is not Table2Table1's";
+        }
+    ASSERT_TRUE(found);
+
+    ASSERT_EQ(run(bank, "DELETE FROM Table2 WHERE id = 1"), "");
+    expectReadersSee(bank, "Table1", kTable1, {"0|0|10|baz0|", "1|null|11|baz11|", "2|null|11|baz11-2|", "3|2|13|baz13|"});
+    expectReadersSee(bank, "Table2", kKeyed, {"0|foo0|", "2|foo2|"});
+    expectConsistent(bank, {"Table1", "Table2", "Table3"});
+}
+
 // A connection that keeps Table1's rows from an earlier statement sees the rows a cascade deleted gone.
 TEST(CascadedRows, AreGoneFromTheConnectionsKeptRows)
 {
@@ -110,17 +167,7 @@ TEST(UnfollowableRelationship, MakesTheTablesInvolvedReadOnly)
     TESSARIN_REQUIRE_FIXTURES();
     ts::TempDir dir;
     const auto bank = ts::copyFixture("indexTestV2000.mdb", dir.path());
-    {
-        // Page 37 holds the rows of MSysRelationships: Table2Table1 comes to name Table1.otherfk3.
-        std::string bytes = ts::fileBytes(bank);
-        const std::u16string from = u"otherfk1", to = u"otherfk3";
-        const std::string fromBytes(reinterpret_cast<const char*>(from.data()), from.size() * 2);
-        const std::string toBytes(reinterpret_cast<const char*>(to.data()), to.size() * 2);
-        const std::size_t at = bytes.find(fromBytes, 37 * 4096);
-        ASSERT_LT(at, 38u * 4096) << "the relationship's row is not where this copy of the file keeps it";
-        bytes.replace(at, toBytes.size(), toBytes);
-        std::ofstream(bank, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    renameInRelationships(bank, u"otherfk1", u"otherfk3");
     const std::string before = ts::fileBytes(bank);
     const std::string why = "关系“Table2Table1”在表“Table1”的列“otherfk3”上没有可用的索引";
     for (const char* statement : {"UPDATE Table1 SET data = 'x' WHERE id = 0", "DELETE FROM Table2 WHERE id = 1",

@@ -30,6 +30,7 @@ TEST_P(HeaderFacts, MatchTheFile) {
     // Every one of these files was made on a Western European system with the General sort order.
     EXPECT_EQ(h.codePage, 1252);
     EXPECT_EQ(h.sortOrder, 1033);
+    EXPECT_EQ(h.sortVersion, 0);  // the legacy version of General, as Access 2000-2003 write it
     EXPECT_FALSE(h.hasPassword);
     EXPECT_EQ(h.databaseKey, 0u);
     if (c.version == 4) {

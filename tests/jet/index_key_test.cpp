@@ -29,21 +29,8 @@ std::string hex(const Bytes& b)
     return out;
 }
 
-// Whether a text holds a character beyond U+00FF (the ones the writer has no weights for).
-bool beyondLatin1(const jet::Value& v)
-{
-    const auto* s = std::get_if<std::string>(&v);
-    if (!s)
-        return false;
-    for (std::size_t i = 0; i < s->size(); ++i)
-        if (std::uint8_t((*s)[i]) >= 0xc4)  // lead byte of U+0100 and above
-            return true;
-    return false;
-}
-
 struct Tally {
     std::map<jet::ColumnType, std::size_t> keysByType;  // entries compared, by the type of their first column
-    std::size_t unencodable = 0;
 };
 
 class FixtureKeys : public ::testing::TestWithParam<const char*> {};
@@ -71,15 +58,7 @@ TEST_P(FixtureKeys, EveryEntryAccessStoredIsTheKeyOfItsRow)
             for (const auto& entry : jet::readIndexEntries(*db, index)) {
                 ASSERT_TRUE(db->readRow(table, entry.row, row));
                 const auto key = jet::write::indexKey(table, index, row);
-                if (!key) {
-                    // Refused only for text the writer cannot weigh.
-                    bool explained = false;
-                    for (const auto& v : row)
-                        explained |= beyondLatin1(v);
-                    EXPECT_TRUE(explained) << "no key for the row at " << entry.row.page << ":" << entry.row.row;
-                    ++tally.unencodable;
-                    continue;
-                }
+                ASSERT_TRUE(key.has_value()) << "no key for the row at " << entry.row.page << ":" << entry.row.row;
                 EXPECT_EQ(hex(*key), hex(bytesOf(entry.key))) << "row at " << entry.row.page << ":" << entry.row.row;
                 for (const auto& c : table.columns)
                     if (c.number == index.columns.front().columnNumber)
@@ -94,16 +73,16 @@ TEST_P(FixtureKeys, EveryEntryAccessStoredIsTheKeyOfItsRow)
         EXPECT_EQ(tally.keysByType[jet::ColumnType::Text], 8u);  // a fixed-length one among them
         EXPECT_EQ(tally.keysByType[jet::ColumnType::DateTime], 2u);
     } else if (file == "testUnicodeCompV2003.mdb") {
-        // Latin-1 with accents, control characters, '-' and the apostrophe; Cyrillic, Greek and CJK refused.
-        EXPECT_EQ(tally.keysByType[jet::ColumnType::Text], 5u);
-        EXPECT_EQ(tally.unencodable, 3u);
+        // Latin-1 with accents, control characters, '-' and the apostrophe; Cyrillic, Greek, and Japanese
+        // (漢字仮名交じり文: ideographs and kana).
+        EXPECT_EQ(tally.keysByType[jet::ColumnType::Text], 8u);
     } else {
         EXPECT_GT(tally.keysByType[jet::ColumnType::Long], 0u);
     }
 }
 
-// The Jet 4 files with indexes. Row 1 of testUnicodeCompV2003 holds U+0001..U+00FF, the characters
-// the writer weighs; its other rows and the other files check the weights anew.
+// The Jet 4 files with indexes. Row 1 of testUnicodeCompV2003 holds U+0001..U+00FF; its other rows hold
+// Greek, Cyrillic and Japanese; the other files check the weights anew.
 INSTANTIATE_TEST_SUITE_P(Jet4Files, FixtureKeys,
                          ::testing::Values("indexTestV2000.mdb", "compIndexTestV2000.mdb", "testV2000.mdb",
                                            "testUnicodeCompV2003.mdb", "fixedTextTestV2000.mdb"),
@@ -200,10 +179,19 @@ TEST(IndexKey, HandCases)
          {0x7f, 0x38, 0x01, 0x01, 0x01, 0x01, 0x80, 0x07, 0x06, 0x82, 0x00}},
         {"an apostrophe after two letters", 3, true, std::string("a'b"),
          {0x7f, 0x4a, 0x4c, 0x01, 0x01, 0x01, 0x01, 0x80, 0x0b, 0x06, 0x80, 0x00}},
-        {"a CJK character", 3, true, std::string("\xe6\xbc\xa2"), {}},
-        {"Cyrillic", 3, true, std::string("\xd0\x9c"), {}},
+        {"a CJK character", 3, true, std::string("漢"), {0x7f, 0xc0, 0xb6, 0x01, 0x00}},
+        {"题目", 3, true, std::string("题目"), {0x7f, 0xea, 0x99, 0xc8, 0x9a, 0x01, 0x00}},
+        {"full-width letters key as the plain ones", 3, true, std::string("Ａｂ，"), {0x7f, 0x4a, 0x4c, 0x1a, 0x01, 0x00}},
+        {"Cyrillic", 3, true, std::string("\xd0\x9c"), {0x7f, 0x79, 0x43, 0x01, 0x00}},
+        {"a kana's voicing mark is an extra code", 3, true, std::string("じ"),
+         {0x7f, 0x7f, 0x13, 0x01, 0x03, 0x01, 0x01, 0xff, 0x02, 0x80, 0xff, 0x80, 0x00}},
+        {"a small kana's flag, packed after the extra codes", 3, true, std::string("ぁじ"),
+         {0x7f, 0x7f, 0x02, 0x7f, 0x13, 0x01, 0x02, 0x03, 0x01, 0x01, 0x90, 0xff, 0x02, 0x80, 0xff, 0x80, 0x00}},
+        {"trailing blanks are left out", 3, true, std::string("ab  "), {0x7f, 0x4a, 0x4c, 0x01, 0x00}},
+        {"leading blanks are not", 3, true, std::string(" a"), {0x7f, 0x07, 0x4a, 0x01, 0x00}},
+        {"a text of blanks keys as the empty text", 3, true, std::string("   "), {0x7f, 0x01, 0x00}},
         {"text that is not UTF-8", 3, true, std::string("\xff"), {}},
-        {"a NUL character", 3, true, std::string(1, '\0'), {}},
+        {"a NUL character leaves no trace", 3, true, std::string(1, '\0'), {0x7f, 0x01, 0x00}},
         {"byte 200 is unsigned", 4, true, std::int64_t(200), {0x7f, 0xc8}},
         {"integer -2", 5, true, std::int64_t(-2), {0x7f, 0x7f, 0xfe}},
         {"currency 1.0000", 6, true, jet::Currency{10000}, {0x7f, 0x80, 0, 0, 0, 0, 0, 0x27, 0x10}},
@@ -241,9 +229,9 @@ TEST(IndexKey, TheBytesSortAsAccessSortsTheValues)
         {7, {jet::Null{}, -1e300, -3.0, -1e-300, 0.0, 1e-300, 2.0, 1e300}},
         {6, {jet::Null{}, jet::Currency{-20000}, jet::Currency{-1}, jet::Currency{0}, jet::Currency{99999}}},
         {1, {true, false}},
-        {3, {jet::Null{}, std::string(), std::string(" "), std::string("!"), std::string("0"), std::string("9"),
+        {3, {jet::Null{}, std::string(), std::string(" !"), std::string("!"), std::string("0"), std::string("9"),
              std::string("a"), std::string("\xc3\xa1"), std::string("A b"), std::string("ab"), std::string("b"),
-             std::string("z"), std::string("zz")}},
+             std::string("z"), std::string("zz"), std::string("Ω"), std::string("Я"), std::string("一"), std::string("题")}},
     };
     for (const auto& o : orders) {
         for (bool ascending : {true, false}) {
@@ -266,21 +254,23 @@ TEST(IndexKey, SeveralColumnsFollowEachOtherEachInItsOwnDirection)
     const auto key = jet::write::indexKey(t, ix, row);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(hex(*key), hex({0x7f, 0x80, 0x00, 0x00, 0x02, 0x80, 0xb5, 0xfe, 0xff, 0x00}));
-    row[3] = std::string("\xe6\xbc\xa2");  // one column without a key: no key at all
-    EXPECT_FALSE(jet::write::indexKey(t, ix, row).has_value());
+    row[11] = std::string("漢");  // one column without a key (an unknown sort order): no key at all
+    EXPECT_FALSE(jet::write::indexKey(t, indexOn({{0, true}, {11, true}}), row).has_value());
 }
 
-// Whether Jet leaves a row whose key is all Null out of an index that ignores Nulls is not shown by
-// any file at hand: such a row gets no key (its write is refused), a row with a value in any key column
-// gets one, and an index that keeps Nulls keys them as ever.
-TEST(IndexKey, AnIndexIgnoringNullsGivesNoKeyWhenEveryKeyColumnIsNull)
+// Access leaves a row whose key columns are all Null out of an index that ignores Nulls
+// (testIndexPropertiesV2000.mdb): a row with a value in any key column has its entry, and an index that
+// keeps Nulls keeps every row.
+TEST(IndexKey, AnIndexIgnoringNullsLeavesOutARowWhoseKeyColumnsAreAllNull)
 {
     const auto t = handTable();
     auto ignoring = indexOn({{0, true}, {2, true}});
     ignoring.ignoreNulls = true;
     const std::vector<jet::Value> allNull(t.columns.size());
-    EXPECT_FALSE(jet::write::indexKey(t, ignoring, allNull).has_value());
-    EXPECT_TRUE(jet::write::indexKey(t, ignoring, rowWith(0, std::int64_t(7))).has_value());
+    EXPECT_TRUE(jet::write::leftOutOfIndex(t, ignoring, allNull));
+    EXPECT_FALSE(jet::write::leftOutOfIndex(t, ignoring, rowWith(0, std::int64_t(7))));
+    EXPECT_FALSE(jet::write::leftOutOfIndex(t, ignoring, rowWith(2, std::int64_t(7))));
+    EXPECT_FALSE(jet::write::leftOutOfIndex(t, indexOn({{0, true}, {2, true}}), allNull));
     EXPECT_TRUE(jet::write::indexKey(t, indexOn({{0, true}, {2, true}}), allNull).has_value());
 }
 
@@ -293,39 +283,63 @@ TEST(IndexKey, OnlyTheFirst255CharactersOfAMemoAreKeyed)
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(jet::write::indexKey(t, ix, rowWith(9, first + "yyy")), key);
     EXPECT_EQ(jet::write::indexKey(t, ix, rowWith(9, first + "\xe6\xbc\xa2")), key);  // beyond the keyed part
+    // 255 UTF-16 code units: a character beyond the Basic Multilingual Plane counts two.
+    const std::string wide = std::string(253, 'x') + "\xf0\x9f\x98\x80";  // U+1F600
+    EXPECT_EQ(jet::write::indexKey(t, ix, rowWith(9, wide + "y")), jet::write::indexKey(t, ix, rowWith(9, wide)));
+    // Blanks that end the keyed part are left out too.
+    const std::string blank = std::string(254, 'x') + " ";
+    EXPECT_EQ(jet::write::indexKey(t, ix, rowWith(9, blank + "y")), jet::write::indexKey(t, ix, rowWith(9, std::string(254, 'x'))));
 }
 
-TEST(IndexKey, AFixedLengthTextIsKeyedOnlyWhenItFillsItsColumn)
+// A fixed-length text is stored padded with blanks, which its key leaves out.
+TEST(IndexKey, AFixedLengthTextIsKeyedWithoutItsPadding)
 {
     auto t = handTable();
     t.columns[3].fixed = true;
     t.columns[3].size = 4;  // two characters
     const auto ix = indexOn({{3, true}});
     EXPECT_EQ(hex(*jet::write::indexKey(t, ix, rowWith(3, std::string("Ab")))), hex({0x7f, 0x4a, 0x4c, 0x01, 0x00}));
-    EXPECT_FALSE(jet::write::indexKey(t, ix, rowWith(3, std::string("A"))).has_value());
+    EXPECT_EQ(hex(*jet::write::indexKey(t, ix, rowWith(3, std::string("A")))), hex({0x7f, 0x4a, 0x01, 0x00}));
+    EXPECT_EQ(jet::write::indexKey(t, ix, rowWith(3, std::string("A "))), jet::write::indexKey(t, ix, rowWith(3, std::string("A"))));
 }
 
 TEST(IndexKey, IndexesTheWriterCannotKeep)
 {
     const auto t = handTable();
     EXPECT_FALSE(jet::write::canMaintainIndex(t, indexOn({{10, true}})));            // GUID
-    EXPECT_FALSE(jet::write::canMaintainIndex(t, indexOn({{11, true}})));            // text in another order
     EXPECT_FALSE(jet::write::canMaintainIndex(t, indexOn({{0, true}, {10, true}})));  // one such column is enough
     EXPECT_FALSE(jet::write::canMaintainIndex(t, indexOn({{99, true}})));            // no such column
     EXPECT_FALSE(jet::write::canMaintainIndex(t, indexOn({})));
     EXPECT_FALSE(jet::write::indexKey(t, indexOn({{10, true}}), rowWith(10, jet::Null{})).has_value());
 }
 
-TEST(IndexKey, TheRefusalNamesTheIndex)
+// Text in a sort order whose keys are not known (Chinese PRC, the 2010 version of General): the index is
+// kept without keys (its entries are found by their row), only Null has a key, and a new text is
+// refused with a message that names the index and the order.
+TEST(IndexKey, TextInAnUnknownSortOrderHasNoKey)
 {
-    const auto t = handTable();
-    auto ix = indexOn({{3, true}});
-    ix.name = "题目索引";
-    try {
-        jet::write::requireIndexKey(t, ix, rowWith(3, std::string("\xe6\xbc\xa2")));
-        ADD_FAILURE() << "no error";
-    } catch (const jet::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("题目索引"), std::string::npos) << e.what();
+    auto t = handTable();
+    auto general2010 = t.columns[3];
+    general2010.name = "general2010";
+    general2010.number = std::uint16_t(t.columns.size());
+    general2010.sortVersion = 1;
+    t.columns.push_back(general2010);
+    for (const std::uint16_t column : {std::uint16_t(11), general2010.number}) {
+        SCOPED_TRACE(t.columns[column].name);
+        auto ix = indexOn({{column, true}});
+        ix.name = "题目索引";
+        EXPECT_TRUE(jet::write::canMaintainIndex(t, ix));
+        std::vector<jet::Value> row(t.columns.size());
+        EXPECT_EQ(hex(*jet::write::indexKey(t, ix, row)), hex({0x00}));
+        row[column] = std::string("abc");
+        EXPECT_FALSE(jet::write::indexKey(t, ix, row).has_value());
+        try {
+            jet::write::requireIndexKey(t, ix, row);
+            ADD_FAILURE() << "no error";
+        } catch (const jet::Error& e) {
+            EXPECT_NE(std::string(e.what()).find("题目索引"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("排序次序"), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -333,7 +347,7 @@ TEST(IndexKey, SameIndexedValuesLooksOnlyAtTheIndexColumns)
 {
     const auto t = handTable();
     const auto ix = indexOn({{3, true}});
-    auto a = rowWith(3, std::string("\xe6\xbc\xa2"));
+    auto a = rowWith(3, std::string("漢"));
     auto b = a;
     b[0] = std::int64_t(7);
     EXPECT_TRUE(jet::write::sameIndexedValues(t, ix, a, b));

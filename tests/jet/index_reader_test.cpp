@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "jet/index_reader.h"
+#include "jet/write/index_key.h"
 #include "support/test_support.h"
 
 namespace {
@@ -24,7 +25,7 @@ class IndexContents : public ::testing::TestWithParam<const char*> {};
 TEST_P(IndexContents, AgreeWithTheRows) {
     TESSARIN_REQUIRE_FIXTURES();
     auto db = jet::Database::open(fixturesDir() / GetParam());
-    std::size_t checkedIntegerKeys = 0;
+    std::size_t checkedIntegerKeys = 0, rowsLeftOut = 0;
     for (const auto& name : db->tableNames()) {
         const jet::TableDef& table = db->table(name);
         std::size_t rows = 0;
@@ -36,9 +37,15 @@ TEST_P(IndexContents, AgreeWithTheRows) {
         for (const auto& index : table.indexes) {
             SCOPED_TRACE(name + "." + index.name);
             const auto entries = jet::readIndexEntries(*db, index);
-            if (!index.ignoreNulls) {
-                EXPECT_EQ(entries.size(), rows);
+            // An index that ignores Nulls has no entry for a row whose key columns are all Null.
+            std::size_t leftOut = 0;
+            {
+                auto reader = db->read(name);
+                std::vector<jet::Value> row;
+                while (reader.next(row)) leftOut += jet::write::leftOutOfIndex(table, index, row);
             }
+            EXPECT_EQ(entries.size(), rows - leftOut);
+            rowsLeftOut += leftOut;
             for (std::size_t i = 1; i < entries.size(); ++i)
                 EXPECT_FALSE(keyLess(entries[i].key, entries[i - 1].key)) << "entry " << i << " out of order";
             std::vector<jet::Value> row;
@@ -57,15 +64,58 @@ TEST_P(IndexContents, AgreeWithTheRows) {
             }
         }
     }
-    EXPECT_GT(checkedIntegerKeys, 0u);
+    EXPECT_GT(checkedIntegerKeys + rowsLeftOut, 0u);  // every file shows one or the other
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, IndexContents,
-                         ::testing::Values("indexTestV2000.mdb", "compIndexTestV2000.mdb", "testUnicodeCompV2003.mdb"),
+                         ::testing::Values("indexTestV2000.mdb", "compIndexTestV2000.mdb", "testUnicodeCompV2003.mdb",
+                                           "testIndexPropertiesV2000.mdb"),
                          [](const auto& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
+
+// The rules each index declares, as Access wrote them (Jet 4 keeps them at offset 46 of the physical
+// index's entry, Jet 3 at 38). A relationship's index that shares the primary key's entries keeps the
+// primary key's rules, and the table names that physical index by its primary key.
+struct DeclaredRules {
+    const char* file;
+    const char* table;
+    const char* index;
+    bool unique, ignoreNulls, required;
+};
+
+TEST(IndexReader, ReadsTheRulesEachIndexDeclares) {
+    TESSARIN_REQUIRE_FIXTURES();
+    const DeclaredRules cases[] = {
+        {"testIndexPropertiesV2000.mdb", "TableIgnoreNulls1", "DataIndex", false, true, false},
+        {"testIndexPropertiesV2000.mdb", "TableIgnoreNulls2", "DataIndex", false, true, false},
+        {"testIndexPropertiesV2000.mdb", "TableUnique1_temp", "DataIndex", true, false, false},
+        {"testIndexPropertiesV2000.mdb", "TableUnique2_temp", "DataIndex", true, false, false},
+        {"testIndexPropertiesV2000.mdb", "TableUnique2_temp", "PrimaryKey", true, false, true},
+        {"indexTestV2000.mdb", "Table2", ".rC", true, false, true},
+        {"indexTestV2000.mdb", "Table2", "id", false, false, false},
+        {"indexTestV2000.mdb", "Table1", "Table2Table1", false, false, false},
+        {"testV2000.mdb", "Table1", "B", false, false, false},
+        {"testV1997.mdb", "Table1", "PrimaryKey", true, false, true},
+        {"testV1997.mdb", "Table1", "B", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.table + "." + c.index);
+        auto db = jet::Database::open(fixturesDir() / c.file);
+        const jet::TableDef& table = db->table(c.table);
+        const auto it = std::find_if(table.indexes.begin(), table.indexes.end(),
+                                     [&](const jet::IndexDef& i) { return i.name == c.index; });
+        ASSERT_NE(it, table.indexes.end());
+        EXPECT_EQ(it->unique, c.unique);
+        EXPECT_EQ(it->ignoreNulls, c.ignoreNulls);
+        EXPECT_EQ(it->required, c.required);
+    }
+    auto db = jet::Database::open(fixturesDir() / "indexTestV2000.mdb");
+    std::vector<std::string> named;
+    for (const jet::IndexDef* index : db->table("Table2").physicalIndexes()) named.push_back(index->name);
+    EXPECT_EQ(named, (std::vector<std::string>{"PrimaryKey", "id"}));
+}
 
 TEST(IndexReader, ALargeIndexSpansSeveralLeafPagesInDescendingOrder) {
     TESSARIN_REQUIRE_FIXTURES();

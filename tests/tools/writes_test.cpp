@@ -137,9 +137,9 @@ TEST(WritesFixtures, CheckNamesTheIndexesItCannotCheck)
     EXPECT_EQ(result.out.find("of table Table1"), std::string::npos) << result.out;
 }
 
-// On a copy of an Access table with text and Date/Time indexes: a statement changing an indexed text
-// is written and the check finds every index exact; a text the writer cannot key is refused, naming
-// the index, and the file is left as it was.
+// On a copy of an Access table with text and Date/Time indexes: statements changing an indexed text (a
+// Chinese one among them) are written and the check finds every index exact; a duplicate primary key
+// is refused, naming the index, and the file is left as it was.
 TEST(WritesFixtures, SqlChangesToTextKeyedAccessTablesKeepTheirIndexes)
 {
     TESSARIN_REQUIRE_FIXTURES();
@@ -152,12 +152,18 @@ TEST(WritesFixtures, SqlChangesToTextKeyedAccessTablesKeepTheirIndexes)
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.out, "consistent\n");
 
+    const auto chinese = runTool({"sql", copy.string(), "UPDATE users SET c_user_name = '管理员' WHERE i_user_id = 2"});
+    EXPECT_EQ(chinese.exitCode, 0) << chinese.err;
+    EXPECT_EQ(runTool({"check", copy.string()}).out, "consistent\n");
+
     const std::string before = tool_test::readFile(copy);
-    const auto refused = runTool({"sql", copy.string(), "UPDATE users SET c_user_login = '管理员' WHERE i_user_id = 2"});
+    const auto refused = runTool({"sql", copy.string(), "UPDATE users SET i_user_id = 1 WHERE i_user_id = 2"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find("Users2_1_idx"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Users2CID_0"), std::string::npos) << refused.err;
     EXPECT_EQ(tool_test::readFile(copy), before);
-    EXPECT_NE(runTool({"export", copy.string(), "users"}).out.find("Zoe-Admin"), std::string::npos);
+    const auto exported = runTool({"export", copy.string(), "users"}).out;
+    EXPECT_NE(exported.find("Zoe-Admin"), std::string::npos);
+    EXPECT_NE(exported.find("管理员"), std::string::npos);
 }
 
 TEST_F(WritesTest, ADamagedCopyFailsTheCheckWithItsFirstInconsistency)

@@ -15,7 +15,6 @@ constexpr std::uint32_t kPhysicalIndexTag = 0x0783;  // at the start of every ph
 constexpr std::uint8_t kAutoNumberEnabled = 0x01;    // after the AutoNumber value
 constexpr std::uint8_t kLogicalIndexFiller = 0x04;   // the two cascade bytes of indexes outside relations
 constexpr std::uint16_t kGeneralSortOrder = 0x0409;
-constexpr std::uint8_t kIndexFlagAlways = 0x80;
 constexpr std::uint16_t kNoColumn = 0xffff;
 constexpr int kIndexColumnSlots = 10;
 
@@ -70,9 +69,9 @@ Bytes tableDefinitionPage(const TableLayout& table, std::uint32_t pageSize) {
             put16(&e[4 + 3 * slot], used ? index.columns[std::size_t(slot)] : kNoColumn);
             e[4 + 3 * slot + 2] = used ? 0x01 : 0x00;  // ascending
         }
-        put32(&e[34], index.usageMap);
-        put32(&e[38], index.rootPage);
-        e[46] = std::uint8_t(index.flags | kIndexFlagAlways);
+        put32(&e[layout.physicalIndexUsageMap], index.usageMap);
+        put32(&e[layout.physicalIndexFirstPage], index.rootPage);
+        e[layout.physicalIndexFlags] = std::uint8_t(index.flags | index_flags::AlwaysSet);
         appendBytes(d, e);
     }
     for (std::size_t i = 0; i < table.indexes.size(); ++i) {

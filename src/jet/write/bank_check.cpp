@@ -14,6 +14,7 @@
 #include "jet/write/editable_page.h"
 #include "jet/write/index_tree.h"
 #include "jet/write/long_value_pages.h"
+#include "jet/write/relationship_check.h"
 
 namespace jet {
 namespace {
@@ -80,6 +81,14 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
         rows.emplace_back(where, row);
     if (rows.size() != table.rowCount)
         problems.push_back("表定义记录 " + std::to_string(table.rowCount) + " 行，实有 " + std::to_string(rows.size()) + " 行");
+    {
+        std::vector<std::vector<Value>> cells;
+        cells.reserve(rows.size());
+        for (const auto& r : rows)
+            cells.push_back(r.second);
+        for (auto& problem : relationshipProblems(*db, table, cells))
+            problems.push_back(std::move(problem));
+    }
 
     if (db->header().version != 4)
         return problems;
@@ -89,10 +98,8 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
     try {
         PageTransaction view(bank, fd, db->header().pageSize);  // read only: never committed
         write::PageStore store(view);
-        std::set<std::uint32_t> seen;
-        for (const IndexDef& index : table.indexes) {
-            if (!seen.insert(index.physicalIndex).second)
-                continue;
+        for (const IndexDef* physical : table.physicalIndexes()) {
+            const IndexDef& index = *physical;
             if (!write::canMaintainIndex(table, index)) {
                 if (skipped)
                     skipped->push_back(index.name);
@@ -103,6 +110,8 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
             // the row they point at alone.
             std::multiset<std::uint32_t> unkeyed;
             for (const auto& [id, values] : rows) {
+                if (write::leftOutOfIndex(table, index, values))
+                    continue;  // no entry expected: the index ignores the row's Nulls
                 const std::uint32_t pointer = format::makePointer(id.page, id.row);
                 auto key = write::indexKey(table, index, values);
                 if (!key) {
@@ -114,7 +123,11 @@ std::vector<std::string> checkTable(const std::filesystem::path& bank, std::stri
                                            std::uint8_t(pointer >> 8), std::uint8_t(pointer)});
                 expected.insert(std::move(entry));
             }
-            const auto actualList = write::IndexTree(store, table, index).entries();
+            const write::IndexTree tree(store, table, index);
+            if (const auto wrong = tree.childWithWrongKey())
+                problems.push_back("索引“" + index.name + "”的上层页为第 " + std::to_string(*wrong) +
+                                   " 页记的键不是该页之下最后的键");
+            const auto actualList = tree.entries();
             if (!std::is_sorted(actualList.begin(), actualList.end()))
                 problems.push_back("索引“" + index.name + "”的条目没有按键的顺序排列");
             std::multiset<std::vector<std::uint8_t>> actual(actualList.begin(), actualList.end());

@@ -31,9 +31,16 @@ bool keyableColumn(const ColumnDef& c)
     case ColumnType::Double:
     case ColumnType::DateTime: return true;
     case ColumnType::Text:
-    case ColumnType::Memo: return c.sortOrder == GeneralSortOrder;
+    case ColumnType::Memo: return true;  // in a sort order whose keys are unknown, only Null is keyed
     default: return false;
     }
+}
+
+// Whether the writer knows the text keys of the column's sort order: the legacy General order. The
+// 2010 version of General (version 1) and the other languages' orders are not known.
+bool textKeysKnown(const ColumnDef& c)
+{
+    return c.sortOrder == GeneralSortOrder && c.sortVersion == 0;
 }
 
 // Where the index's column sits in the table's columns, or -1.
@@ -77,14 +84,6 @@ void appendFloatingPoint(ByteString& out, std::uint64_t bits, int size)
     const std::uint64_t sign = std::uint64_t(1) << (8 * size - 1);
     const std::uint64_t all = size == 8 ? ~std::uint64_t(0) : (sign << 1) - 1;
     appendBigEndian(out, (bits & sign) ? ~bits & all : bits ^ sign, size);
-}
-
-std::size_t utf8Length(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const char ch : s)
-        n += (std::uint8_t(ch) & 0xc0) != 0x80;
-    return n;
 }
 
 // The column's part of the key in ascending order, flag first; nothing when it cannot be made exactly.
@@ -145,9 +144,9 @@ std::optional<ByteString> ascendingSegment(const ColumnDef& c, const Value& v)
     }
     case ColumnType::Text:
     case ColumnType::Memo: {
+        // (A fixed-length text is stored padded with blanks, which its key leaves out as any text's.)
         const auto* s = std::get_if<std::string>(&v);
-        // A fixed-length text is stored padded with blanks; how Jet keys the padding is not known here.
-        if (!s || (c.fixed && utf8Length(*s) * 2 != c.size))
+        if (!s || !textKeysKnown(c))
             return std::nullopt;
         const auto weights = generalSortWeights(*s);
         if (!weights)
@@ -172,17 +171,17 @@ bool canMaintainIndex(const TableDef& table, const IndexDef& index)
     return !index.columns.empty();
 }
 
+bool leftOutOfIndex(const TableDef& table, const IndexDef& index, const std::vector<Value>& row)
+{
+    return index.ignoreNulls && std::all_of(index.columns.begin(), index.columns.end(), [&](const IndexColumn& ic) {
+               const int at = positionOf(table, ic);
+               return at >= 0 && std::size_t(at) < row.size() && isNull(row[std::size_t(at)]);
+           });
+}
+
 std::optional<ByteString> indexKey(const TableDef& table, const IndexDef& index, const std::vector<Value>& row)
 {
     if (!canMaintainIndex(table, index))
-        return std::nullopt;
-    // An index that ignores Nulls may leave out a row whose key columns are all Null, and no Access file
-    // at hand shows whether it does: such a row gets no key, so that its write is refused rather than
-    // guessed at (its old entry, if any, is found by its row pointer).
-    if (index.ignoreNulls && std::all_of(index.columns.begin(), index.columns.end(), [&](const IndexColumn& ic) {
-            const auto at = std::size_t(positionOf(table, ic));
-            return at < row.size() && isNull(row[at]);
-        }))
         return std::nullopt;
     ByteString key;
     for (const IndexColumn& ic : index.columns) {
@@ -210,9 +209,19 @@ std::optional<ByteString> indexKey(const TableDef& table, const IndexDef& index,
 std::vector<std::uint8_t> requireIndexKey(const TableDef& table, const IndexDef& index, const std::vector<Value>& row)
 {
     auto key = indexKey(table, index, row);
-    if (!key)
-        throw Error("无法为索引“" + index.name + "”准确生成这一行的键（例如文本中有本程序无法按 Access 的顺序排列的字符），没有保存");
-    return std::move(*key);
+    if (key)
+        return std::move(*key);
+    for (const IndexColumn& ic : index.columns) {
+        const int at = positionOf(table, ic);
+        if (at < 0 || std::size_t(at) >= row.size())
+            continue;
+        const ColumnDef& c = table.columns[std::size_t(at)];
+        if ((c.type == ColumnType::Text || c.type == ColumnType::Memo) && !textKeysKnown(c) && !isNull(row[std::size_t(at)]))
+            throw Error("索引“" + index.name + "”按本程序不掌握的文本排序次序（" + std::to_string(c.sortOrder) + " 版本 " +
+                        std::to_string(c.sortVersion) + "）排列，不能为列“" + c.name +
+                        "”的新值生成键，没有保存；删除行和修改其他列不受影响");
+    }
+    throw Error("无法为索引“" + index.name + "”准确生成这一行的键，没有保存");
 }
 
 bool sameIndexedValues(const TableDef& table, const IndexDef& index, const std::vector<Value>& a,

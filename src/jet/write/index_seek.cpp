@@ -31,7 +31,8 @@ struct ReadOnlyFile {
 
 std::optional<std::vector<RowId>> rowsWithIndexKey(const Database& db, const TableDef& table, const IndexDef& index,
                                                    const std::vector<Value>& row) {
-    if (!write::canMaintainIndex(table, index)) return std::nullopt;
+    // A row the index leaves out (all its key columns Null where Nulls are ignored) is not found by a seek.
+    if (!write::canMaintainIndex(table, index) || write::leftOutOfIndex(table, index, row)) return std::nullopt;
     const auto key = write::indexKey(table, index, row);
     if (!key) return std::nullopt;
     const ReadOnlyFile file(db.path());

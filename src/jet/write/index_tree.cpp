@@ -148,6 +148,60 @@ void IndexTree::store(const Page& page)
 // is met here). A seek past the last named key goes there; a change first names every such leaf as
 // its node's last entry and clears the field (pathForChange), so that splits, removals and the
 // refresh of parent keys only meet named children.
+namespace {
+bool namesChild(const std::vector<ByteString>& entries, std::uint32_t child)
+{
+    return std::any_of(entries.begin(), entries.end(), [&](const ByteString& e) { return big32(e.data() + e.size() - 4) == child; });
+}
+}  // namespace
+
+ByteString IndexTree::lastUnder(const Page& page) const
+{
+    Page p = page;
+    for (int depth = 0; !p.leaf; ++depth) {
+        if (depth > 32)
+            throw Error("索引树的层数不合理");
+        if (p.tail() != 0 && p.tail() != p.number && !namesChild(p.entries, p.tail())) {
+            Page tail = load(p.tail());
+            if (!tail.entries.empty()) {
+                p = std::move(tail);
+                continue;
+            }
+        }
+        if (p.entries.empty())
+            return {};
+        p = load(p.child(p.entries.size() - 1));
+    }
+    return p.entries.empty() ? ByteString{} : p.order(p.entries.back());
+}
+
+std::optional<std::uint32_t> IndexTree::childWithWrongKey() const
+{
+    const Page root = load(root_);
+    return root.leaf ? std::nullopt : childWithWrongKey(root, 0);
+}
+
+std::optional<std::uint32_t> IndexTree::childWithWrongKey(const Page& node, int depth) const
+{
+    if (depth > 32)
+        throw Error("索引树的层数不合理");
+    for (std::size_t i = 0; i < node.entries.size(); ++i) {
+        const Page child = load(node.child(i));
+        const ByteString last = lastUnder(child);
+        if (!last.empty() && last != node.order(node.entries[i]))
+            return child.number;
+        if (!child.leaf)
+            if (auto wrong = childWithWrongKey(child, depth + 1))
+                return wrong;
+    }
+    if (node.tail() != 0 && node.tail() != node.number && !namesChild(node.entries, node.tail())) {
+        const Page tail = load(node.tail());
+        if (!tail.leaf)
+            return childWithWrongKey(tail, depth + 1);
+    }
+    return std::nullopt;
+}
+
 std::vector<IndexTree::Page> IndexTree::pathTo(const ByteString& entry) const
 {
     std::vector<Page> path{load(root_)};
@@ -177,15 +231,14 @@ std::vector<IndexTree::Page> IndexTree::pathForChange(const ByteString& entry)
     bool rightmost = true;  // every step so far to the node's last child
     while (!path.back().leaf) {
         Page& node = path.back();
-        const bool tailNamed = std::any_of(node.entries.begin(), node.entries.end(), [&](const ByteString& e) {
-            return big32(e.data() + e.size() - 4) == node.tail();
-        });
+        const bool tailNamed = namesChild(node.entries, node.tail());
         if (node.tail() != 0 && node.tail() != node.number && !tailNamed) {
             // The tail becomes the node's last named child: an entry with its last key, the field
             // cleared. Its keys sort after every named one, so the node stays in order.
             const Page tail = load(node.tail());
             if (!tail.entries.empty()) {
-                ByteString named = tail.order(tail.entries.back());
+                // A tail that is a node may have a tail of its own: the entry holds the last key under it.
+                ByteString named = lastUnder(tail);
                 if (!node.entries.empty() && named <= node.order(node.entries.back()))
                     throw Error("索引树已损坏：第 " + std::to_string(tail.number) + " 页的键不在上层页的键之后");
                 putBig32(named, tail.number);

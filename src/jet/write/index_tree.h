@@ -34,9 +34,17 @@ public:
     // Every entry in key order (key bytes followed by the row pointer), for checks.
     std::vector<std::vector<std::uint8_t>> entries() const;
 
+    // The first page whose entry in the node above does not hold the last key under it (a node's
+    // unnamed tail page included), for checks; nothing when every one does.
+    std::optional<std::uint32_t> childWithWrongKey() const;
+
 private:
     struct Page;
     Page load(std::uint32_t number) const;
+    // The last entry (key and row pointer) under a page: through a node's tail page when no entry names
+    // it, else its last named child, down to a leaf. Empty when that leaf is empty.
+    std::vector<std::uint8_t> lastUnder(const Page& page) const;
+    std::optional<std::uint32_t> childWithWrongKey(const Page& node, int depth) const;
     void store(const Page& page);
     std::vector<Page> pathTo(const std::vector<std::uint8_t>& entry) const;
     // The same path for a change: every node on the way has its tail page named first.

@@ -182,20 +182,6 @@ void checkUnchanged(Session& s, RowId where, const std::vector<Value>& expected)
         throw Error("该行已被其他程序修改，为免覆盖别人的修改，本次没有保存");
 }
 
-// The physical indexes of the table, each once (foreign keys may share one).
-std::vector<const IndexDef*> physicalIndexes(const TableDef& table)
-{
-    std::vector<const IndexDef*> result;
-    for (const IndexDef& index : table.indexes) {
-        bool seen = false;
-        for (const IndexDef* other : result)
-            seen |= other->physicalIndex == index.physicalIndex;
-        if (!seen)
-            result.push_back(&index);
-    }
-    return result;
-}
-
 void adjustDefinition(Session& s, int rowDelta, std::optional<std::uint32_t> lastAutoNumber)
 {
     ByteString page = s.store->read(s.table.definitionPage);
@@ -208,26 +194,41 @@ void adjustDefinition(Session& s, int rowDelta, std::optional<std::uint32_t> las
 
 std::uint32_t pointerOf(RowId id) { return format::makePointer(id.page, id.row); }
 
-// What Jet refuses of a new key: Null in a primary key, and a value that a unique index already holds
-// for another row (several Nulls may share a unique index). Checked before any page changes.
-void requireAcceptableKey(PageStore& store, const TableDef& table, const IndexDef& index, const std::vector<Value>& row,
-                          const std::vector<std::uint8_t>& key, std::optional<std::uint32_t> ownPointer)
+// What Jet refuses of a row's new key: Null in a primary key or required index, and a value that a
+// unique index already holds for another row (several Nulls may share a unique index). Checked before
+// any page changes. The key the row's entry gets; nothing when the index leaves the row out.
+std::optional<std::vector<std::uint8_t>> acceptableKey(PageStore& store, const TableDef& table, const IndexDef& index,
+                                                       const std::vector<Value>& row, std::optional<std::uint32_t> ownPointer)
 {
     bool hasNull = false;
     for (const IndexColumn& ic : index.columns)
         for (std::size_t c = 0; c < table.columns.size(); ++c)
             if (table.columns[c].number == ic.columnNumber && isNull(row[c]))
                 hasNull = true;
-    if (hasNull && (index.primary || index.required))
+    if (hasNull && index.required)
         throw Error("索引或主关键字“" + index.name + "”不能包含空（Null）值");
-    if (hasNull || !(index.unique || index.primary))
-        return;
+    if (write::leftOutOfIndex(table, index, row))
+        return std::nullopt;
+    auto key = write::requireIndexKey(table, index, row);
+    if (hasNull || !index.unique)
+        return key;
     for (const std::uint32_t pointer : write::IndexTree(store, table, index).rowsWithKey(key)) {
         if (ownPointer && pointer == *ownPointer)
             continue;
         throw Error("索引“" + index.name + "”中已有这个值：表“" + table.name +
                     "”的更改会在索引、主关键字或关系中造成重复的值，没有保存");
     }
+    return key;
+}
+
+// The key of a row's present entry: nothing inside when the writer cannot make it (the entry is then
+// found by its row pointer); nothing at all when the index leaves the row out.
+std::optional<std::optional<std::vector<std::uint8_t>>> presentKey(const TableDef& table, const IndexDef& index,
+                                                                   const std::vector<Value>& row)
+{
+    if (write::leftOutOfIndex(table, index, row))
+        return std::nullopt;
+    return write::indexKey(table, index, row);
 }
 
 // A row's entry leaves its index: sought by its key, or, when the key cannot be made (text the writer
@@ -246,14 +247,12 @@ void updateRow(Session& s, RowId where, const std::vector<Value>& expected, cons
     checkUnchanged(s, where, expected);
     s.rules.check(s.table, values, &expected);
     PageStore& store = *s.store;
-    for (const IndexDef* index : physicalIndexes(s.table)) {
-        if (write::sameIndexedValues(s.table, *index, expected, values))
-            continue;  // its entry stays as it is, whether or not the writer could make the key
-        // The new key must be made; the old one need not (its entry is found by the row alone).
-        const auto newKey = write::requireIndexKey(s.table, *index, values);
-        if (newKey != write::indexKey(s.table, *index, expected))
-            requireAcceptableKey(store, s.table, *index, values, newKey, pointerOf(where));
-    }
+    // The new keys are made and checked first; the old ones need not be made (an entry whose key the
+    // writer cannot make is found by the row alone).
+    std::vector<std::pair<const IndexDef*, std::optional<std::vector<std::uint8_t>>>> newKeys;
+    for (const IndexDef* index : s.table.physicalIndexes())
+        if (!write::sameIndexedValues(s.table, *index, expected, values))  // else its entry stays as it is
+            newKeys.emplace_back(index, acceptableKey(store, s.table, *index, values, pointerOf(where)));
     const RowPlace place = locate(store, where);
     s.longValues->freeValuesOf(rowBytes(store, place.stored));
     ByteString encoded = s.longValues->encode(values);
@@ -272,16 +271,15 @@ void updateRow(Session& s, RowId where, const std::vector<Value>& expected, cons
         const RowId target = placeRow(s, std::move(encoded), format::RowDeletedFlag);
         setRow(store, place.home, le32Bytes(pointerOf(target)), format::RowLookupFlag);
     }
-    for (const IndexDef* index : physicalIndexes(s.table)) {
-        if (write::sameIndexedValues(s.table, *index, expected, values))
-            continue;
-        const auto oldKey = write::indexKey(s.table, *index, expected);
-        const auto newKey = write::requireIndexKey(s.table, *index, values);
-        if (oldKey == newKey)
+    for (const auto& [index, newKey] : newKeys) {
+        const auto oldKey = presentKey(s.table, *index, expected);
+        if (oldKey && newKey && *oldKey == *newKey)
             continue;
         write::IndexTree tree(store, s.table, *index);
-        removeEntry(tree, oldKey, pointerOf(where));
-        tree.insert(newKey, pointerOf(where));
+        if (oldKey)
+            removeEntry(tree, *oldKey, pointerOf(where));
+        if (newKey)
+            tree.insert(*newKey, pointerOf(where));
     }
     s.integrity->afterUpdate(store, s.table, expected, values, *s.cascade);
 }
@@ -296,9 +294,11 @@ void removeRow(Session& s, RowId where, const std::vector<Value>& expected)
     if (place.moved())
         deleteRowAt(store, place.stored);
     deleteRowAt(store, place.home);
-    for (const IndexDef* index : physicalIndexes(s.table)) {
-        write::IndexTree tree(store, s.table, *index);
-        removeEntry(tree, write::indexKey(s.table, *index, expected), pointerOf(where));
+    for (const IndexDef* index : s.table.physicalIndexes()) {
+        if (const auto key = presentKey(s.table, *index, expected)) {
+            write::IndexTree tree(store, s.table, *index);
+            removeEntry(tree, *key, pointerOf(where));
+        }
     }
     --s.rowDelta;
     s.integrity->afterRemove(store, s.table, expected, *s.cascade);
@@ -328,13 +328,15 @@ RowId insertRow(Session& s, std::vector<Value>& values, std::optional<std::uint3
         s.table.nextAutoNumber = *lastAutoNumber;
     s.rules.check(s.table, values);
     PageStore& store = *s.store;
-    for (const IndexDef* index : physicalIndexes(s.table))
-        requireAcceptableKey(store, s.table, *index, values, write::requireIndexKey(s.table, *index, values), std::nullopt);
+    std::vector<std::pair<const IndexDef*, std::vector<std::uint8_t>>> keys;
+    for (const IndexDef* index : s.table.physicalIndexes())
+        if (auto key = acceptableKey(store, s.table, *index, values, std::nullopt))
+            keys.emplace_back(index, std::move(*key));
     ByteString encoded = s.longValues->encode(values);
     const RowId where = placeRow(s, std::move(encoded), 0);
-    for (const IndexDef* index : physicalIndexes(s.table)) {
+    for (const auto& [index, key] : keys) {
         write::IndexTree tree(store, s.table, *index);
-        tree.insert(write::requireIndexKey(s.table, *index, values), pointerOf(where));
+        tree.insert(key, pointerOf(where));
     }
     s.touch(where);
     ++s.rowDelta;
