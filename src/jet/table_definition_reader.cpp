@@ -48,6 +48,12 @@ private:
 }  // namespace
 
 TableDef readTableDefinition(const DatabaseState& db, std::uint32_t page, const std::string& name) {
+    TableDef table = readTableDefinitionAlone(db, page, name);
+    table.dataPages = readUsageMap(db, table.usageMap);
+    return table;
+}
+
+TableDef readTableDefinitionAlone(const DatabaseState& db, std::uint32_t page, const std::string& name) {
     const format::Layout& L = *db.layout;
     const DefinitionBytes def(db, page, name);
     TextDecoder names(db.header.version, db.textCodePage(), db.path());
@@ -153,7 +159,6 @@ TableDef readTableDefinition(const DatabaseState& db, std::uint32_t page, const 
         index.ignoreNulls = p.flags & index_flags::IgnoreNulls;
     }
 
-    table.dataPages = readUsageMap(db, table.usageMap);
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include "jet/create/bank_builder.h"
 #include "jet/database.h"
 #include "jet/error.h"
+#include "jet/write/bank_check.h"
 #include "support/test_support.h"
 
 namespace {
@@ -113,6 +114,29 @@ TEST(CreatedBank, RowCountAndAutoNumberFollowTheRows) {
     EXPECT_EQ(db->table("tiku").rowCount, 5u);
     // The definition keeps the last AutoNumber handed out; the engine gives the next row 6.
     EXPECT_EQ(db->table("tiku").nextAutoNumber, 5u);
+}
+
+// A bank rebuilt from another keeps its IDs, gaps included; its primary key finds every row by them.
+TEST(CreatedBank, GivenIdsAreKeptWithTheirGaps) {
+    TempDir dir;
+    jet::BankBuilder builder = jet::BankBuilder::create(dir / "data.mdb");
+    builder.append("三", 3);
+    builder.append(std::nullopt, 7);
+    EXPECT_THROW(builder.append("again", 7), jet::Error);
+    builder.append("八");  // the next after the highest
+    for (std::uint32_t id = 1000; id < 1800; ++id) builder.append("第 " + std::to_string(id) + " 题", id);
+    EXPECT_EQ(builder.rowCount(), 803u);
+    builder.finish();
+    auto db = jet::Database::open(dir / "data.mdb");
+    EXPECT_EQ(db->table("tiku").rowCount, 803u);
+    EXPECT_EQ(db->table("tiku").nextAutoNumber, 1799u);
+    jet::TableReader reader = db->read("tiku");
+    std::vector<jet::Value> row;
+    std::vector<std::int64_t> ids;
+    while (reader.next(row)) ids.push_back(std::get<std::int64_t>(row[0]));
+    ASSERT_EQ(ids.size(), 803u);
+    EXPECT_EQ((std::vector<std::int64_t>(ids.begin(), ids.begin() + 4)), (std::vector<std::int64_t>{3, 7, 8, 1000}));
+    EXPECT_EQ(jet::checkTable(dir / "data.mdb", "tiku"), std::vector<std::string>{});
 }
 
 TEST(CreatedBank, HeaderCarriesCodePageAndCreationDate) {

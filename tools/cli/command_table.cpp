@@ -82,6 +82,16 @@ constexpr std::array entries{
                 "FILE meanwhile; otherwise FILE is left as it was. Only banks of the shape 'new' makes (the\n"
                 "table tiku alone) are compacted. Prints the size before and after.\n",
                 runCompact},
+    CommandEntry{"salvage", "DAMAGED NEW", 2, 2, "rescue the questions of a damaged bank into a new one",
+                "Reads every question of the table tiku that can still be read from the damaged bank\n"
+                "DAMAGED, page by page: past a broken header, a file cut short, damaged data pages, long\n"
+                "values and catalog entries (a tiku whose catalog entry is lost is found by its definition\n"
+                "page). Writes them into the new bank NEW, each under its own ID, and reports what could\n"
+                "not be read: each page and each row (page and row number) with the reason, and the tables\n"
+                "and columns the new bank does not hold. DAMAGED is only read; NEW must not exist yet.\n"
+                "Rows on pages that are not damaged come out exactly as they were stored; a row on a\n"
+                "damaged page is either reported or, when its bytes still make sense, salvaged as read.\n",
+                runSalvage},
 };
 
 }  // namespace

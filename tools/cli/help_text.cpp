@@ -27,8 +27,9 @@ std::string toolHelp()
     text +=
         "\n"
         "Exit codes: 0 success, 1 failure (the message on standard error names the file), 2 usage error.\n"
-        "Only 'new' and 'import' write files, and 'sql' when the statement itself (UPDATE, DELETE,\n"
-        "INSERT) changes the bank; every other command leaves the file exactly as it was.\n";
+        "Only 'new', 'import' and 'salvage' (its NEW bank) write files, and 'sql' when the statement\n"
+        "itself (UPDATE, DELETE, INSERT) changes the bank; every other command leaves the file exactly\n"
+        "as it was. '--' ends the options; '-' as TEXTFILE or STATEMENT reads standard input.\n";
     return text;
 }
 

@@ -13,5 +13,6 @@ void runExport(const Arguments& arguments, OutputBuffer& out);
 void runSql(const Arguments& arguments, OutputBuffer& out);
 void runCheck(const Arguments& arguments, OutputBuffer& out);
 void runCompact(const Arguments& arguments, OutputBuffer& out);
+void runSalvage(const Arguments& arguments, OutputBuffer& out);
 
 }  // namespace tool

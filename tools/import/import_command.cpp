@@ -15,7 +15,7 @@
 #include "cli/interrupted.h"
 #include "commands/bank_file.h"
 #include "commands/commands.h"
-#include "import/interrupt_watch.h"
+#include "cli/interrupt_watch.h"
 #include "import/line_reader.h"
 #include "import/progress_bar.h"
 #include "import/question_line.h"

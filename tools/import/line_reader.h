@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/interrupt_watch.h"
+#include "cli/interrupt_watch.h"
 
 namespace tool {
 

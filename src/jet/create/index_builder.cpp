@@ -144,7 +144,8 @@ BuiltIndex buildIndex(const std::vector<IndexEntry>& entries, std::uint32_t defi
 BuiltIndex buildSequentialLongIndex(const std::vector<std::uint32_t>& rows, const std::vector<std::uint32_t>& ids,
                                     std::uint32_t definitionPage,
                                     std::uint32_t pageSize, const std::function<std::uint32_t()>& allocatePage,
-                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage) {
+                                    const std::function<void(std::uint32_t, const Bytes&)>& writePage,
+                                    const std::vector<std::uint32_t>* keys) {
     TreeBuilder tree(definitionPage, pageSize, allocatePage, writePage);
     Bytes key;
     auto leaves = tree.fill(rows.size(), true,

@@ -1,4 +1,4 @@
-#include "import/interrupt_watch.h"
+#include "cli/interrupt_watch.h"
 
 #include <cerrno>
 #include <cstring>
