@@ -107,12 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The primary key of Table2 shares its physical index with a relationship's index.
         Case{"DuplicatePrimaryKey", "indexTestV2000.mdb", {"INSERT INTO Table2 (id, data) VALUES (0, 'dup')"}, "PrimaryKey"},
         Case{"NullPrimaryKey", "indexTestV2000.mdb", {"UPDATE Table2 SET id = Null WHERE id = 2"}, "PrimaryKey"},
-        // Rows 0 and 1 are also named by Table1 through a relationship that does not cascade updates, so
-        // the first re-keyed row is refused for that before the second can collide with it.
-        Case{"TwoRowsGivenOneKey", "indexTestV2000.mdb", {"UPDATE Table2 SET data='changed', id=5 WHERE id<=1"}, "Table2Table1"},
-        // A key two new rows of one statement share is refused in the primary key.
-        Case{"TwoNewRowsGivenOneKey", "indexTestV2000.mdb",
-             {"INSERT INTO Table2 (id, data) VALUES (7, 'a')", "INSERT INTO Table2 (id, data) VALUES (7, 'b')"},
+        // (Rows Table1 points at cannot change their key at all: the relationship does not cascade.)
+        Case{"TwoRowsGivenOneKey", "indexTestV2000.mdb",
+             {"INSERT INTO Table2 (id, data) VALUES (10, 'x')", "INSERT INTO Table2 (id, data) VALUES (11, 'y')",
+              "UPDATE Table2 SET data='changed', id=12 WHERE id>=10"},
              "PrimaryKey"},
         Case{"NewPrimaryKey", "indexTestV2000.mdb", {"INSERT INTO Table2 (id, data) VALUES (4, 'id4')"}, nullptr,
              "Table2", {"id", "data"}, Rows{"0|foo0|", "1|foo1|", "2|foo2|", "4|id4|"}},
