@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The primary key of Table2 shares its physical index with a relationship's index.
         Case{"DuplicatePrimaryKey", "indexTestV2000.mdb", {"INSERT INTO Table2 (id, data) VALUES (0, 'dup')"}, "PrimaryKey"},
         Case{"NullPrimaryKey", "indexTestV2000.mdb", {"UPDATE Table2 SET id = Null WHERE id = 2"}, "PrimaryKey"},
-        Case{"TwoRowsGivenOneKey", "indexTestV2000.mdb", {"UPDATE Table2 SET data='changed', id=5 WHERE id<=1"}, "PrimaryKey"},
+        // (Every row of Table2 is pointed at through a relationship that does not cascade updates, so a new
+        // id there is refused for that first; Table3's cascade to Table1, and its second row meets the key.)
+        Case{"TwoRowsGivenOneKey", "indexTestV2000.mdb", {"UPDATE Table3 SET data='changed', id=5 WHERE id<=11"}, "PrimaryKey"},
         Case{"NewPrimaryKey", "indexTestV2000.mdb", {"INSERT INTO Table2 (id, data) VALUES (4, 'id4')"}, nullptr,
              "Table2", {"id", "data"}, Rows{"0|foo0|", "1|foo1|", "2|foo2|", "4|id4|"}},
         // DataIndex of TableUnique1_temp is unique; several Nulls may share it.
