@@ -112,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"INSERT INTO Table2 (id, data) VALUES (10, 'x')", "INSERT INTO Table2 (id, data) VALUES (11, 'y')",
               "UPDATE Table2 SET data='changed', id=12 WHERE id>=10"},
              "PrimaryKey"},
+        // (Every row of Table2 is pointed at through a relationship that does not cascade updates, so a new
+        // id there is refused for that first; Table3's cascade to Table1, and its second row meets the key.)
+        Case{"TwoCascadingRowsGivenOneKey", "indexTestV2000.mdb", {"UPDATE Table3 SET data='changed', id=5 WHERE id<=11"}, "PrimaryKey"},
         Case{"NewPrimaryKey", "indexTestV2000.mdb", {"INSERT INTO Table2 (id, data) VALUES (4, 'id4')"}, nullptr,
              "Table2", {"id", "data"}, Rows{"0|foo0|", "1|foo1|", "2|foo2|", "4|id4|"}},
         // DataIndex of TableUnique1_temp is unique; several Nulls may share it.
