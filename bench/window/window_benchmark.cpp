@@ -1,4 +1,4 @@
-// bench-window [--bank FILE] [--queries FILE] [--dir FOLDER] [--pause MS] [SIZE...]
+// bench-window [--bank FILE] [--queries FILE] [--dir FOLDER] [--pause MS] [--after-pairs] [SIZE...]
 // Types texts into the real main window's search box, one character at a time from an empty box, and
 // times each keystroke as the user sees it: from the key event to the window painted (a synchronous
 // repaint), the search and both views' redrawing included. The window runs offscreen in a folder of its
@@ -6,8 +6,9 @@
 // reused; default 10000 100000 1000000). --queries is a UTF-8 file of texts, one a line; by default the
 // texts are fragments of the bank's questions and common words (typed_texts.h). The first open counts
 // from the window's creation to its first paint. Typing starts at once after it, or --pause MS later (a
-// user reading the window first; the events that come meanwhile are handled). The last line sums up the
-// last bank.
+// user reading the window first; the events that come meanwhile are handled), or once the index of
+// character pairs, built in the background, answers (--after-pairs; how long that took is shown). The
+// last line sums up the last bank.
 #include <malloc.h>
 #include <stdlib.h>
 
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "generated_bank.h"
+#include "ado/connection.h"
+#include "ado/table_snapshot.h"
 #include "main/main.h"
 #include "timing.h"
 #include "typed_texts.h"
@@ -73,8 +76,17 @@ void typeCharacter(QLineEdit* box, const QString& character) {
     paintNow();
 }
 
+// Waits until the bank's search index has its pairs (the window's own connection, as the engine keeps it).
+void waitForPairs() {
+    auto* connection = const_cast<ado::Connection*>(Form1->qry1->Connection());
+    if (!connection) return;
+    const auto snapshot = connection->snapshot("tiku");
+    for (std::size_t column = 0; column < snapshot->columns().size(); ++column)
+        if (const ado::SearchIndex* index = snapshot->searchIndex(column)) index->waitForPairs();
+}
+
 Figures runBank(const std::filesystem::path& bank, std::uint64_t textBytes, const std::vector<std::string>& givenTexts,
-                int pauseMs) {
+                int pauseMs, bool afterPairs) {
     const std::vector<std::string> texts = givenTexts.empty() ? bench::defaultTexts(bench::sampleQuestions(bank, 40)) : givenTexts;
     BankFolder folder(bank);
     malloc_trim(0);
@@ -96,6 +108,11 @@ Figures runBank(const std::filesystem::path& bank, std::uint64_t textBytes, cons
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < pauseMs) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (afterPairs) {
+        start = Clock::now();
+        waitForPairs();
+        std::printf("  typing starts once the pairs answer, %.0f ms later\n", bench::millisecondsSince(start));
     }
 
     QLineEdit* box = Form1->edt1->lineEdit();
@@ -141,6 +158,7 @@ int main(int argc, char** argv) {
     std::optional<std::filesystem::path> givenBank, queries;
     std::vector<std::size_t> sizes;
     int pauseMs = 0;
+    bool afterPairs = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -150,6 +168,8 @@ int main(int argc, char** argv) {
                 queries = argv[++i];
             else if (arg == "--dir" && i + 1 < argc)
                 folder = argv[++i];
+            else if (arg == "--after-pairs")
+                afterPairs = true;
             else if (arg == "--pause" && i + 1 < argc)
                 pauseMs = std::stoi(argv[++i]);
             else
@@ -168,7 +188,7 @@ int main(int argc, char** argv) {
         }
         Figures last;
         for (const auto& [bank, textBytes] : banks) {
-            last = runBank(bank, textBytes, texts, pauseMs);
+            last = runBank(bank, textBytes, texts, pauseMs, afterPairs);
             printSummary(last, "  ");
         }
         printSummary(last, "");
