@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-apps x11-xserver-utils openbox wmctrl
   at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
   fonts-arphic-uming
+  manpages-zh
   nodejs npm
 )
 

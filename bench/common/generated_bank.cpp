@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "jet/create/bank_builder.h"
+#include "jet/database.h"
 #include "question_generator.h"
 
 namespace bench {
@@ -29,6 +31,17 @@ GeneratedBank generatedBank(const std::filesystem::path& folder, std::size_t cou
     }
     std::ifstream(sizeFile) >> bank.textBytes;
     return bank;
+}
+
+std::uint64_t questionTextBytes(const std::filesystem::path& bank) {
+    const auto database = jet::Database::open(bank);
+    auto reader = database->read("tiku");
+    std::uint64_t bytes = 0;
+    std::vector<jet::Value> row;
+    while (reader.next(row))
+        for (const auto& cell : row)
+            if (const auto* text = std::get_if<std::string>(&cell)) bytes += text->size();
+    return bytes;
 }
 
 }  // namespace bench

@@ -14,6 +14,9 @@ struct GeneratedBank {
 
 GeneratedBank generatedBank(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed);
 
+// The UTF-8 bytes of every question of a bank together (of any bank, not only a generated one).
+std::uint64_t questionTextBytes(const std::filesystem::path& bank);
+
 // The seed every benchmark's banks are made with, so that they share them.
 constexpr std::uint64_t kBankSeed = 20261211;
 

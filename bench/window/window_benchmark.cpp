@@ -1,15 +1,19 @@
-// bench-window [--bank FILE] [--queries FILE] [--dir FOLDER] [SIZE...]
+// bench-window [--bank FILE] [--queries FILE] [--dir FOLDER] [--pause MS] [--after-pairs] [SIZE...]
 // Types texts into the real main window's search box, one character at a time from an empty box, and
 // times each keystroke as the user sees it: from the key event to the window painted (a synchronous
 // repaint), the search and both views' redrawing included. The window runs offscreen in a folder of its
 // own whose data.mdb is the bank: --bank, or generated banks of SIZE questions (made once in --dir and
 // reused; default 10000 100000 1000000). --queries is a UTF-8 file of texts, one a line; by default the
 // texts are fragments of the bank's questions and common words (typed_texts.h). The first open counts
-// from the window's creation to its first paint. The last line sums up the last bank.
+// from the window's creation to its first paint. Typing starts at once after it, or --pause MS later (a
+// user reading the window first; the events that come meanwhile are handled), or once the index of
+// character pairs, built in the background, answers (--after-pairs; how long that took is shown). The
+// last line sums up the last bank.
 #include <malloc.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -23,6 +27,8 @@
 #include <vector>
 
 #include "generated_bank.h"
+#include "ado/connection.h"
+#include "ado/table_snapshot.h"
 #include "main/main.h"
 #include "timing.h"
 #include "typed_texts.h"
@@ -70,7 +76,17 @@ void typeCharacter(QLineEdit* box, const QString& character) {
     paintNow();
 }
 
-Figures runBank(const std::filesystem::path& bank, std::uint64_t textBytes, const std::vector<std::string>& givenTexts) {
+// Waits until the bank's search index has its pairs (the window's own connection, as the engine keeps it).
+void waitForPairs() {
+    auto* connection = const_cast<ado::Connection*>(Form1->qry1->Connection());
+    if (!connection) return;
+    const auto snapshot = connection->snapshot("tiku");
+    for (std::size_t column = 0; column < snapshot->columns().size(); ++column)
+        if (const ado::SearchIndex* index = snapshot->searchIndex(column)) index->waitForPairs();
+}
+
+Figures runBank(const std::filesystem::path& bank, std::uint64_t textBytes, const std::vector<std::string>& givenTexts,
+                int pauseMs, bool afterPairs) {
     const std::vector<std::string> texts = givenTexts.empty() ? bench::defaultTexts(bench::sampleQuestions(bank, 40)) : givenTexts;
     BankFolder folder(bank);
     malloc_trim(0);
@@ -87,6 +103,17 @@ Figures runBank(const std::filesystem::path& bank, std::uint64_t textBytes, cons
     std::printf("\n%s: %d questions, %.1f MB of text; first open %.0f ms\n", bank.filename().c_str(), questions,
                 textBytes / 1048576.0, figures.firstOpen);
     if (questions < 0) throw std::runtime_error("the window could not open " + bank.string());
+    if (pauseMs > 0) {
+        std::printf("  typing starts %d ms after the first paint\n", pauseMs);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < pauseMs) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (afterPairs) {
+        start = Clock::now();
+        waitForPairs();
+        std::printf("  typing starts once the pairs answer, %.0f ms later\n", bench::millisecondsSince(start));
+    }
 
     QLineEdit* box = Form1->edt1->lineEdit();
     for (const auto& text : texts) {
@@ -130,6 +157,8 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = TESSARIN_BENCH_BANKS;
     std::optional<std::filesystem::path> givenBank, queries;
     std::vector<std::size_t> sizes;
+    int pauseMs = 0;
+    bool afterPairs = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -139,13 +168,17 @@ int main(int argc, char** argv) {
                 queries = argv[++i];
             else if (arg == "--dir" && i + 1 < argc)
                 folder = argv[++i];
+            else if (arg == "--after-pairs")
+                afterPairs = true;
+            else if (arg == "--pause" && i + 1 < argc)
+                pauseMs = std::stoi(argv[++i]);
             else
                 sizes.push_back(static_cast<std::size_t>(std::stoull(arg)));
         }
         const std::vector<std::string> texts = queries ? bench::readTexts(*queries) : std::vector<std::string>{};
         std::vector<std::pair<std::filesystem::path, std::uint64_t>> banks;
         if (givenBank) {
-            banks.emplace_back(*givenBank, 0);
+            banks.emplace_back(*givenBank, bench::questionTextBytes(*givenBank));
         } else {
             if (sizes.empty()) sizes = {10000, 100000, 1000000};
             for (const std::size_t size : sizes) {
@@ -155,7 +188,7 @@ int main(int argc, char** argv) {
         }
         Figures last;
         for (const auto& [bank, textBytes] : banks) {
-            last = runBank(bank, textBytes, texts);
+            last = runBank(bank, textBytes, texts, pauseMs, afterPairs);
             printSummary(last, "  ");
         }
         printSummary(last, "");

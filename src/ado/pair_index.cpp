@@ -94,7 +94,7 @@ PairIndex::PairIndex(const LoweredText& lowered, const TextColumn& original, Wor
     const std::size_t rows = original.size();
     words_ = rows / 64 + 1;
     const std::size_t parts = partsFor(rows, 8192);
-    constexpr std::size_t kRowsBetweenChecks = 2048;
+    constexpr std::size_t kRowsBetweenChecks = 256;  // about a millisecond of work
     try {
         // Pass 1: each part counts its pairs' rows and the bytes their gaps take.
         std::vector<PairTable<PartPair>> partPairs(parts);

@@ -79,7 +79,8 @@ void SearchIndex::buildPairs() {
         // Its own threads: the search's stay free for the searches that come meanwhile.
         WorkerPool pool;
         built = std::make_unique<PairIndex>(lowered_, *original_, pool, [this] {
-            // A search under way has the cores first.
+            // A search under way has the cores first: the build waits for it (a fraction of a millisecond
+            // late at most).
             while (searching_.load(std::memory_order_relaxed) > 0 && !stopPairs_.load(std::memory_order_relaxed))
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             return !stopPairs_.load(std::memory_order_relaxed);

@@ -1,7 +1,8 @@
 #pragma once
-// Work that may wait, such as an index built in the background, runs at the lowest priority, so that the
-// window's own thread and the searches it asks for take the cores first. Threads it starts afterwards
-// inherit the priority.
+// Work that may wait, such as an index built in the background, runs at a lower priority, so that the
+// window's own thread takes a core first when both want it. Not the lowest: on a machine busy with other
+// programs, work at the lowest priority would hardly run at all. Threads it starts afterwards inherit the
+// priority.
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -13,7 +14,7 @@ namespace ado {
 inline void lowerThisThreadsPriority() {
 #if defined(__linux__)
     // On Linux the nice value belongs to the thread; failing to lower it changes only speed.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
 #endif
 }
 
