@@ -41,6 +41,10 @@ int run(int argc, char** argv)
         printTo(stdout, tool::toolHelp());
         return 0;
     }
+    if (name == "--version") {
+        printTo(stdout, "tessarin-bank " TESSARIN_VERSION "\n");
+        return 0;
+    }
     const tool::CommandEntry* entry = tool::findCommand(name);
     if (!entry) {
         printTo(stderr, "tessarin-bank: unknown command '" + name + "'; try 'tessarin-bank --help'\n");
