@@ -54,10 +54,33 @@ row "sql a.mdb "              ""
 row "export -"                "--help" contains
 row "count a.mdb tiku "       ""
 
+# A tool with a command and options this completion has never seen: they complete all the same.
+cat > newer-tool <<'TOOL'
+#!/usr/bin/env bash
+case "$*" in
+  --help) printf 'usage: tessarin-bank COMMAND ARGUMENTS...\n\nCommands:\n  export FILE TABLE       print a table\n  salvage DAMAGED NEW     rescue a bank\n\nExit codes: 0\n' ;;
+  "export --help") printf 'usage: tessarin-bank export FILE TABLE [--csv] [--limit N]\n\nPrints.\n' ;;
+  "salvage --help") printf 'usage: tessarin-bank salvage DAMAGED NEW\n\nRescues.\n' ;;
+  "tables a.mdb") printf 'tiku\n学生 名单\n' ;;
+  *) exit 2 ;;
+esac
+TOOL
+chmod +x newer-tool
+tool=$folder/newer-tool
+row ""                              "--help --version export salvage"
+row "export -"                      "--csv --help --limit"
+row "export --limit "               ""
+row "export --limit 5 a.mdb "       "tiku 学生\\ 名单"
+row "export --csv a.mdb 学"          "学生\\ 名单"
+row "salvage "                      "a.mdb sub"
+row "salvage a.mdb "                "a.mdb sub"
+row "salvage a.mdb new.mdb "        ""
+
 # A bank of Access's own with many tables: every table, names with spaces quoted for the shell.
 fixtures=${TESSARIN_FIXTURES:-}
 if [[ -f $fixtures/testV2000.mdb ]]; then
   cp "$fixtures/testV2000.mdb" real.mdb
+  tool=$2
   expected=$("$tool" tables real.mdb | while IFS= read -r t; do printf '%q\n' "$t"; done | LC_ALL=C sort -u | paste -sd' ')
   row "export real.mdb " "$expected"
 else
