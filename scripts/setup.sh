@@ -5,23 +5,23 @@
 #   setup.sh --programs    only what building the two programs needs
 set -euo pipefail
 
-# The programs, their man pages and their package.
+# The programs (with Qt's Chinese texts they show), their man pages and their package.
 program_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libxkbcommon-dev libgl-dev
+  qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
   libicu-dev
   help2man dpkg-dev file
 )
 # The tests: GoogleTest, the benchmarks' SQLite, clang for the fuzzers (its runtime is added below),
-# independent readers, a virtual display with a window manager and accessibility, the fonts and Qt's
-# Chinese texts, node for mdb-reader, and the validators of what installs.
+# independent readers, a virtual display with a window manager and accessibility, the font, node for
+# mdb-reader, and the validators of what installs.
 test_packages=(
   libgtest-dev libgmock-dev libsqlite3-dev
   clang
   mdbtools
   xvfb xauth xdotool imagemagick x11-apps x11-xserver-utils openbox wmctrl
   at-spi2-core dbus-x11 python3-pyatspi gir1.2-atspi-2.0
-  fonts-arphic-uming qt6-translations-l10n
+  fonts-arphic-uming
   nodejs npm
   desktop-file-utils appstream lintian man-db
 )

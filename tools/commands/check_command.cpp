@@ -23,14 +23,14 @@ void runCheck(const Arguments& arguments, OutputBuffer& out)
     // back, and until then the pages may be half-written.
     std::error_code ec;
     if (std::filesystem::exists(jet::journalPathFor(file), ec))
-        throw Failure(file, "a write was cut off and has not been put back yet (" +
-                                jet::journalPathFor(file).filename().string() + " is still there)");
+        throw Failure(file, "有一次被中断的写入尚未复原（" + jet::journalPathFor(file).filename().string() +
+                                " 仍在）");
 
     for (const std::string& table : tables) {
         std::vector<std::string> skipped;
         const std::vector<std::string> problems = jet::checkTable(file, table, &skipped);
         if (!problems.empty())
-            throw Failure(file, "table " + table + ": " + problems.front());
+            throw Failure(file, "的表“" + table + "”：" + problems.front());
         for (const std::string& index : skipped) {
             out.put("not checked: index " + index + " of table " + table + " (its keys are of a kind the writer does not keep)\n");
         }

@@ -19,8 +19,8 @@ void runNew(const Arguments& arguments, OutputBuffer&)
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
         if (errno == EEXIST)
-            throw Failure(file, "already exists; 'new' never overwrites a file");
-        throw Failure(file, std::string("cannot be created: ") + std::strerror(errno));
+            throw Failure(file, "已存在；new 从不覆盖文件");
+        throw Failure(file, std::string("无法创建：") + std::strerror(errno));
     }
     ::close(fd);
     try {

@@ -40,7 +40,10 @@ public:
     // Every change in order as one: under one lock and one journal, flushed and committed once. The
     // first change that fails (a row changed by someone else, a duplicate key, a value its column cannot
     // take) throws jet::Error and leaves the file wholly unchanged. A row may be named only once.
-    void apply(std::string_view table, std::vector<RowChange>& changes);
+    // Enforced relationships are kept in the same change: a row that points at nothing is refused, and
+    // rows of other tables that point at a deleted or re-keyed row are deleted, changed or refused as
+    // the relationship says. Returns the tables changed: `table` and those the change cascaded into.
+    std::vector<std::string> apply(std::string_view table, std::vector<RowChange>& changes);
 
 private:
     std::filesystem::path bank_;
