@@ -11,10 +11,9 @@
 
 #include <unistd.h>
 
-#include <QMessageBox>
-#include <QString>
-
 #include "app/open/launch_plan.h"
+#include "vcl/widgets/application.h"
+#include "vcl/widgets/message_box.h"
 #include "vcl/widgets/program.h"
 
 namespace {
@@ -41,7 +40,7 @@ int refuse(const std::string& message)
     char programName[] = "tessarin-open";
     char* qtArguments[] = {programName, nullptr};
     vcl::RunProgram(qtArgumentCount, qtArguments, [&] {
-        QMessageBox::warning(nullptr, QStringLiteral("Tessarin"), QString::fromStdString(message));
+        vcl::Application->MessageBox(message, "Tessarin", vcl::MB_OK | vcl::MB_ICONWARNING);
         return 1;
     });
     return 1;
