@@ -89,6 +89,10 @@ int run(int argc, char** argv)
         printTo(stdout, tool::toolHelp());
         return 0;
     }
+    if (name == "--version") {
+        printTo(stdout, "tessarin-bank " TESSARIN_VERSION "\n");
+        return 0;
+    }
     const tool::CommandEntry* entry = tool::findCommand(name);
     if (!entry) {
         printTo(stderr, "tessarin-bank: 没有命令“" + name + "”；请看 'tessarin-bank --help'\n");

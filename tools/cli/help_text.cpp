@@ -15,6 +15,7 @@ std::string toolHelp()
     std::string text =
         "usage: tessarin-bank COMMAND ARGUMENTS...\n"
         "       tessarin-bank COMMAND --help\n"
+        "       tessarin-bank --version\n"
         "\n"
         "Makes, fills and reads question banks: Access (.mdb) files with the table tiku.\n"
         "\n"
