@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libxkbcommon-dev libgl-dev
+  qt6-base-dev libxkbcommon-dev libgl-dev qt6-translations-l10n
   libicu-dev libgtest-dev libgmock-dev libsqlite3-dev
   clang libclang-rt-14-dev
   mdbtools

@@ -1,4 +1,5 @@
 // tessarin-bank: makes, fills and reads question banks from the command line.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,6 +8,7 @@
 #include "cli/command_entry.h"
 #include "cli/failure.h"
 #include "cli/help_text.h"
+#include "cli/interrupted.h"
 #include "cli/usage_error.h"
 #include "output/output_buffer.h"
 
@@ -30,6 +32,52 @@ std::string failureLine(const std::string& command, const tool::Arguments& argum
     return line + message + "\n";
 }
 
+bool wantsHelp(int argc, char** argv)
+{
+    for (int i = 2; i < argc && std::string(argv[i]) != "--"; ++i)
+        if (isHelp(argv[i]))
+            return true;
+    return false;
+}
+
+// Splits the command line into options and positionals. "--" ends the options; "-" alone is a
+// positional (standard input); sql's statement may begin with anything.
+tool::Arguments parseArguments(const tool::CommandEntry& entry, int argc, char** argv)
+{
+    tool::Arguments arguments;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool statementSlot = entry.name == "sql" && arguments.size() == 1;
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && !statementSlot && argument.size() > 1 && argument[0] == '-') {
+            bool known = false;
+            for (std::string_view option : entry.options)
+                known = known || option == argument;
+            if (!known)
+                throw tool::UsageError("未知选项“" + argument + "”");
+            arguments.options.push_back(argument);
+        } else {
+            arguments.push_back(argument);
+        }
+    }
+    if (arguments.size() < entry.minArguments)
+        throw tool::UsageError("缺少参数");
+    if (arguments.size() > entry.maxArguments)
+        throw tool::UsageError("参数太多");
+    return arguments;
+}
+
+// Ends the process by the signal that interrupted the command, so that a calling shell or script
+// stops too; the command has already removed what it had begun.
+[[noreturn]] void endBySignal(int signalNumber)
+{
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    std::_Exit(128 + signalNumber);
+}
+
 int run(int argc, char** argv)
 {
     if (argc < 2) {
@@ -43,31 +91,28 @@ int run(int argc, char** argv)
     }
     const tool::CommandEntry* entry = tool::findCommand(name);
     if (!entry) {
-        printTo(stderr, "tessarin-bank: unknown command '" + name + "'; try 'tessarin-bank --help'\n");
+        printTo(stderr, "tessarin-bank: 没有命令“" + name + "”；请看 'tessarin-bank --help'\n");
         return exitUsage;
     }
-    tool::Arguments arguments(argv + 2, argv + argc);
-    for (const auto& argument : arguments) {
-        if (isHelp(argument)) {
-            printTo(stdout, tool::commandHelp(*entry));
-            return 0;
-        }
+    if (wantsHelp(argc, argv)) {
+        printTo(stdout, tool::commandHelp(*entry));
+        return 0;
     }
+    tool::Arguments arguments;
     try {
-        // The tool takes no options; sql's statement may begin with anything, though.
-        for (std::size_t i = 0; i < arguments.size(); ++i)
-            if (arguments[i].size() > 1 && arguments[i][0] == '-' && !(entry->name == "sql" && i == 1))
-                throw tool::UsageError("unknown option '" + arguments[i] + "'");
-        if (arguments.size() < entry->minArguments || arguments.size() > entry->maxArguments)
-            throw tool::UsageError(arguments.size() < entry->minArguments ? "missing arguments" : "too many arguments");
+        arguments = parseArguments(*entry, argc, argv);
         tool::OutputBuffer out(STDOUT_FILENO);
         entry->run(arguments, out);
         out.flush();
         return 0;
     } catch (const tool::UsageError& e) {
         printTo(stderr, "tessarin-bank " + name + ": " + e.what() + "\n" + tool::usageLine(*entry) +
-                            "Try 'tessarin-bank " + name + " --help'.\n");
+                            "请看 'tessarin-bank " + name + " --help'\n");
         return exitUsage;
+    } catch (const tool::Interrupted& e) {
+        printTo(stderr, "tessarin-bank " + name + ": " + e.what() + "\n");
+        std::fflush(stderr);
+        endBySignal(e.signalNumber());
     } catch (const tool::Failure& e) {
         printTo(stderr, failureLine(name, arguments, e.what(), true));
     } catch (const std::exception& e) {  // jet::Error, ado::EngineError, output and memory failures

@@ -3,8 +3,11 @@
 // from a function, so that the figures are the list's own and not the engine's; the dataset counts the
 // values the list reads. A paint is timed twice: onto a device that draws nothing (the list's own work:
 // layout, rows read, text shaped, drawing commands issued) and rasterised into an image (pixels added).
+// --question-bytes B makes every question a text of about B bytes whose lines (CR LF between them) the
+// list shows on one line.
 //
-//   bench-grid [--rows N]... [--iterations K]      (default: --rows 20 --rows 1000000, K = 2000)
+//   bench-grid [--rows N]... [--iterations K] [--question-bytes B]
+//       (default: --rows 20 --rows 1000000, K = 2000, one line of 100 bytes)
 #include <QApplication>
 #include <QImage>
 #include <QPaintDevice>
@@ -42,7 +45,7 @@ using Clock = ThreadClock;
 // N generated questions, none stored.
 class GeneratedQuestions : public vcl::TDataSet {
 public:
-    explicit GeneratedQuestions(int rows) : rows_(rows) {}
+    GeneratedQuestions(int rows, std::size_t bytes) : rows_(rows), bytes_(bytes) {}
     ~GeneratedQuestions() override { Close(); }
     mutable long long reads = 0;
 
@@ -53,7 +56,11 @@ protected:
     std::optional<std::string> InternalValue(int row, int) const override
     {
         ++reads;
-        return "第" + std::to_string(row + 1) + "题：下列哪一个城市是中国的首都？A. 上海 B. 北京 C. 广州 D. 深圳";
+        std::string text = "第" + std::to_string(row + 1) + "题：下列哪一个城市是中国的首都？A. 上海 B. 北京 C. 广州 D. 深圳";
+        const std::string line = text;
+        while (text.size() < bytes_)
+            text += "\r\n" + line;
+        return text;
     }
     bool InternalCanModify() const override { return false; }
     void InternalUpdate(int, const std::vector<FieldChange>&) override {}
@@ -62,6 +69,7 @@ protected:
 
 private:
     int rows_;
+    std::size_t bytes_;
 };
 
 // The list as the main window sets it up, on a parent of the window's size.
@@ -141,10 +149,10 @@ double microseconds(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-void run(int rows, int iterations)
+void run(int rows, int iterations, std::size_t questionBytes)
 {
     List list;
-    GeneratedQuestions data(rows);
+    GeneratedQuestions data(rows, questionBytes);
     list.source.SetDataSet(&data);
     data.Open();
     QWidget* view = list.grid.view();
@@ -172,9 +180,10 @@ void run(int rows, int iterations)
         view->render(&nothing);
     });
 
-    std::printf("processor time per step, rows %8d (%2d on screen, %2.0f values read per paint): paint %6.1f us (the list's own), %6.1f us rasterised;"
+    std::printf("processor time per step, rows %8d of %6zu bytes (%2d on screen, %2.0f values read per paint): paint %6.1f us (the list's own), %6.1f us rasterised;"
                 " move by one %5.1f us, with its paint %6.1f us\n",
-                rows, list.grid.rowsOnScreen(), readsPerPaint, recorded, rasterised, move, moveAndPaint);
+                rows, data.textAt(0, *data.Fields(0)).size(), list.grid.rowsOnScreen(), readsPerPaint, recorded,
+                rasterised, move, moveAndPaint);
 }
 
 }  // namespace
@@ -187,19 +196,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::vector<int> rows;
     int iterations = 2000;
+    std::size_t questionBytes = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
             rows.push_back(std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--iterations") && i + 1 < argc)
             iterations = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--question-bytes") && i + 1 < argc)
+            questionBytes = static_cast<std::size_t>(std::max(0, std::atoi(argv[++i])));
         else {
-            std::fprintf(stderr, "usage: bench-grid [--rows N]... [--iterations K]\n");
+            std::fprintf(stderr, "usage: bench-grid [--rows N]... [--iterations K] [--question-bytes B]\n");
             return 2;
         }
     }
     if (rows.empty())
         rows = {20, 1000000};
     for (int n : rows)
-        run(n, iterations);
+        run(n, iterations, questionBytes);
     return 0;
 }

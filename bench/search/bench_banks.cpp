@@ -2,12 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 
-#include "jet/create/bank_builder.h"
+#include "generated_bank.h"
 #include "question_generator.h"
 
 namespace bench {
@@ -44,29 +45,36 @@ void writeSqlite(const std::filesystem::path& path, std::size_t count, std::uint
 }  // namespace
 
 BankFiles bankFiles(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed) {
-    std::filesystem::create_directories(folder);
-    const std::string stem = "bank-" + std::to_string(count) + "-" + std::to_string(seed);
-    BankFiles files{folder / (stem + ".mdb"), folder / (stem + ".sqlite"), 0};
-    const auto sizeFile = folder / (stem + ".textbytes");
-    if (!std::filesystem::exists(files.access) || !std::filesystem::exists(sizeFile)) {
-        std::cerr << "making " << files.access << " ..." << std::endl;
-        jet::BankBuilder builder = jet::BankBuilder::create(files.access);
-        QuestionGenerator generator(seed);
-        std::uint64_t bytes = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string question = generator.next();
-            bytes += question.size();
-            builder.append(question);
-        }
-        builder.finish();
-        std::ofstream(sizeFile) << bytes << "\n";
-    }
+    const GeneratedBank access = generatedBank(folder, count, seed);
+    BankFiles files{access.file, std::filesystem::path(access.file).replace_extension(".sqlite"), access.textBytes};
     if (!std::filesystem::exists(files.sqlite)) {
         std::cerr << "making " << files.sqlite << " ..." << std::endl;
         writeSqlite(files.sqlite, count, seed);
     }
-    std::ifstream(sizeFile) >> files.textBytes;
     return files;
+}
+
+FtsIndex ftsIndex(const std::filesystem::path& sqlite) {
+    const auto note = std::filesystem::path(sqlite).concat(".fts");
+    FtsIndex index;
+    if (std::ifstream in(note); in >> index.buildSeconds >> index.bytes) return index;
+    std::cerr << "making the trigram index in " << sqlite << " ..." << std::endl;
+    const std::uint64_t before = std::filesystem::file_size(sqlite);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(sqlite.c_str(), &db), db, "open");
+    const auto start = std::chrono::steady_clock::now();
+    check(sqlite3_exec(db,
+                       "drop table if exists tiku_fts;"
+                       "create virtual table tiku_fts using fts5(题目, content='tiku', content_rowid='ID', "
+                       "tokenize='trigram case_sensitive 0');"
+                       "insert into tiku_fts(tiku_fts) values('rebuild');",
+                       nullptr, nullptr, nullptr),
+          db, "fts5");
+    index.buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sqlite3_close(db);
+    index.bytes = std::filesystem::file_size(sqlite) - before;
+    std::ofstream(note) << index.buildSeconds << " " << index.bytes << "\n";
+    return index;
 }
 
 }  // namespace bench

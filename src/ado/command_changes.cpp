@@ -4,10 +4,12 @@
 
 #include "ado/command.h"
 #include "ado/engine_error.h"
+#include "ado/keyed_rows.h"
 #include "ado/sql/error_at.h"
 #include "ado/sql/evaluator.h"
 #include "ado/sql/parser.h"
 #include "ado/table_snapshot.h"
+#include "jet/database.h"
 #include "jet/error.h"
 
 namespace ado {
@@ -24,6 +26,22 @@ struct ChangeRunner {
         if (!connection.canWrite(ref.name, &why) || table->rowIds().size() != table->rowCount())
             throw EngineError("不能更改表“" + table->name() + "”：" + (why.empty() ? "它的行在文件中的位置不明" : why));
         return table;
+    }
+
+    // The rows an UPDATE or DELETE may change: found by a seek when its WHERE fixes a key, else all of
+    // the table's.
+    std::shared_ptr<const TableSnapshot> candidateRows(const sql::TableRef& ref, const sql::Expr* where) const {
+        if (!connection.hasTable(ref.name)) sql::failAt("找不到输入表或查询“" + ref.name + "”", ref.position);
+        std::string why;
+        if (connection.canWrite(ref.name, &why)) {
+            const jet::Database& db = connection.database();
+            try {
+                if (auto keyed = keyedRows(db, db.table(ref.name), ref, where, parameters)) return keyed;
+            } catch (const jet::Error& e) {
+                throw EngineError(e.what());
+            }
+        }
+        return changeableTable(ref);
     }
 
     std::size_t columnOf(const TableSnapshot& table, const std::string& name, std::size_t position) const {
@@ -48,7 +66,7 @@ struct ChangeRunner {
     }
 
     std::size_t operator()(const sql::UpdateStatement& s) const {
-        const auto table = changeableTable(s.table);
+        const auto table = candidateRows(s.table, s.where.get());
         std::vector<std::size_t> columns;
         std::vector<sql::CompiledExpr> values;
         for (const sql::Assignment& assignment : s.assignments) {
@@ -67,7 +85,7 @@ struct ChangeRunner {
     }
 
     std::size_t operator()(const sql::DeleteStatement& s) const {
-        const auto table = changeableTable(s.table);
+        const auto table = candidateRows(s.table, s.where.get());
         std::vector<RowWrite> writes;
         for (std::size_t row : sql::selectRows(*table, s.where.get(), parameters))
             writes.push_back({SnapshotChange::Kind::Remove, table->rowIds()[row], cellsOf(*table, row), {}});
@@ -92,8 +110,11 @@ struct ChangeRunner {
             }
         }
         RowWrite change{SnapshotChange::Kind::Insert, {}, {}, std::vector<jet::Value>(table->columns().size())};
-        for (std::size_t i = 0; i < columns.size(); ++i)
+        change.given.assign(table->columns().size(), false);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
             change.values[columns[i]] = sql::CompiledExpr(*s.values[i], nullptr, parameters).evaluate(0);
+            change.given[columns[i]] = true;
+        }
         std::vector<RowWrite> writes{std::move(change)};
         return write(table, writes);
     }

@@ -1,5 +1,6 @@
 // Changing rows through a connection: the file writer does the work, and what the connection keeps
 // (the table's snapshot, the file's stamp) is brought up to date without reading the table again.
+#include <optional>
 #include <stdexcept>
 
 #include "ado/column_value.h"
@@ -9,6 +10,7 @@
 #include "ado/sql/text.h"
 #include "ado/table_snapshot.h"
 #include "jet/database.h"
+#include "jet/write/column_rules.h"
 #include "jet/write/table_writer.h"
 
 namespace ado {
@@ -37,6 +39,21 @@ void fitToColumns(const jet::TableDef& table, std::vector<jet::Value>& values) {
     for (std::size_t c = 0; c < values.size(); ++c) values[c] = valueForColumn(table.columns[c], std::move(values[c]));
 }
 
+// A new row's cells the statement does not set take their column's default value, as Access gives them.
+void fillDefaults(const jet::Database& database, const jet::TableDef& table, std::vector<RowWrite>& writes) {
+    std::optional<jet::ColumnRules> rules;
+    for (RowWrite& write : writes) {
+        if (write.kind != SnapshotChange::Kind::Insert || write.given.empty()) continue;
+        try {
+            if (!rules) rules = jet::ColumnRules::read(database, table);
+            for (std::size_t c = 0; c < write.values.size() && c < write.given.size(); ++c)
+                if (!write.given[c]) write.values[c] = rules->defaultFor(table, c);
+        } catch (const jet::Error& e) {
+            throw EngineError(engineMessage(e.what()));
+        }
+    }
+}
+
 }  // namespace
 
 bool Connection::canWrite(std::string_view table, std::string* why) const {
@@ -57,6 +74,7 @@ std::shared_ptr<const TableSnapshot> Connection::writeRows(std::string_view tabl
                                                            std::vector<RowWrite>& writes) {
     if (!database_ || !database_->hasTable(table)) throw EngineError("找不到表“" + std::string(table) + "”");
     const jet::TableDef definition = database_->table(table);
+    fillDefaults(*database_, definition, writes);
     for (RowWrite& write : writes)
         if (write.kind != SnapshotChange::Kind::Remove) fitToColumns(definition, write.values);
 
@@ -75,11 +93,15 @@ std::shared_ptr<const TableSnapshot> Connection::writeRows(std::string_view tabl
         if (write.kind == SnapshotChange::Kind::Insert) change = {jet::RowChange::Kind::Insert, {}, {}, write.values};
         batch.push_back(std::move(change));
     }
+    std::vector<std::string> changedTables;
     try {
-        jet::TableWriter(path_).apply(definition.name, batch);
+        changedTables = jet::TableWriter(path_).apply(definition.name, batch);
     } catch (const jet::Error& e) {
         throw EngineError(engineMessage(e.what()));
     }
+    // Rows of other tables that a relationship cascaded into are read again when next asked for.
+    for (const std::string& other : changedTables)
+        if (!jet::sameName(other, definition.name)) snapshots_.erase(sql::lowerCase(other));
     for (std::size_t i = 0; i < writes.size(); ++i)
         if (writes[i].kind == SnapshotChange::Kind::Insert) {
             writes[i].where = batch[i].where;

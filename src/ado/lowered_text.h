@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ado/text_column.h"
+#include "ado/utf8_decode.h"
 
 namespace ado {
 
@@ -67,5 +68,11 @@ std::size_t findInLowered(const LoweredCell& cell, std::string_view needle, std:
 
 // The ASCII fold used on the fly.
 inline char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The next code point of a lower-cased cell, folding ASCII capitals where the cell asks for it.
+inline char32_t nextLowered(const LoweredCell& cell, std::size_t& at, bool& malformed) {
+    const char32_t cp = nextCodePoint(cell.text, at, malformed);
+    return cell.foldAscii && cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+}
 
 }  // namespace ado

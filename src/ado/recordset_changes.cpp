@@ -61,7 +61,11 @@ std::size_t Recordset::insert(const FieldValues& values) {
     requireChangeable();
     const auto table = snapshot();
     RowWrite write{SnapshotChange::Kind::Insert, {}, {}, std::vector<jet::Value>(table->columns().size())};
-    for (const FieldValue& value : values) write.values[sourceColumn(value.field)] = value.value;
+    write.given.assign(table->columns().size(), false);
+    for (const FieldValue& value : values) {
+        write.values[sourceColumn(value.field)] = value.value;
+        write.given[sourceColumn(value.field)] = true;
+    }
     std::vector<RowWrite> writes{std::move(write)};
     result_.table = connection_->writeRows(table->name(), table, writes);
     result_.rows.push_back(result_.table->rowCount() - 1);  // a new row comes last in the table

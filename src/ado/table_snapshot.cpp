@@ -75,9 +75,12 @@ std::shared_ptr<const TableSnapshot> TableSnapshot::read(const jet::Database& da
 }
 
 std::shared_ptr<const TableSnapshot> TableSnapshot::fromValues(std::string name, std::vector<sql::ColumnInfo> columns,
-                                                               const std::vector<std::vector<jet::Value>>& rows) {
+                                                               const std::vector<std::vector<jet::Value>>& rows,
+                                                               std::vector<jet::RowId> rowIds) {
+    if (!rowIds.empty() && rowIds.size() != rows.size()) throw std::invalid_argument("a row has no place, or a place no row");
     std::shared_ptr<TableSnapshot> snapshot(new TableSnapshot());
     snapshot->name_ = std::move(name);
+    snapshot->rowIds_ = std::move(rowIds);
     for (const auto& column : columns) snapshot->addColumn(column, rows.size(), 0);
     for (auto row : rows) {
         if (row.size() != columns.size()) throw std::invalid_argument("a row has the wrong number of cells");

@@ -29,9 +29,11 @@ public:
     // Reads every row of the table. Throws jet::Error when the file cannot be read.
     static std::shared_ptr<const TableSnapshot> read(const jet::Database& database, std::string_view table);
 
-    // A snapshot of given cells (tests and tools): one vector per column, each rows long.
+    // A snapshot of given rows (tests, tools, rows found by a seek), each one cell per column, with
+    // where each lives in the file when known.
     static std::shared_ptr<const TableSnapshot> fromValues(std::string name, std::vector<sql::ColumnInfo> columns,
-                                                           const std::vector<std::vector<jet::Value>>& rows);
+                                                           const std::vector<std::vector<jet::Value>>& rows,
+                                                           std::vector<jet::RowId> rowIds = {});
 
     const std::string& name() const override { return name_; }
     const std::vector<sql::ColumnInfo>& columns() const override { return columns_; }

@@ -1,52 +1,29 @@
 #pragma once
-// A lenient UTF-8 decoder for the search index: it never fails, it reports malformed bytes instead.
+// The search path's UTF-8 decoder: ICU's, which rejects what is not UTF-8 (overlong forms, surrogates,
+// code points past U+10FFFF, cut sequences). It never fails; it reports malformed bytes instead.
+#include <unicode/utf8.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace ado {
 
-// Decodes the code point at text[at] and moves at past it. A malformed byte gives U+FFFD, moves one
-// byte on and sets malformed.
+// Decodes the code point at text[at] and moves at past it. A malformed sequence gives U+FFFD, moves past
+// its longest ill-formed start (never past a byte that could begin a character) and sets malformed.
 inline char32_t nextCodePoint(std::string_view text, std::size_t& at, bool& malformed) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    }
-    if (length == 0 || at + length > text.size()) {
-        ++at;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (bytes[at] < 0x80) return bytes[at++];  // ASCII, the common case, without ICU's checks
+    std::int64_t offset = static_cast<std::int64_t>(at);
+    const auto length = static_cast<std::int64_t>(text.size());
+    UChar32 cp;
+    U8_NEXT(bytes, offset, length, cp);
+    at = static_cast<std::size_t>(offset);
+    if (cp < 0) {
         malformed = true;
         return 0xFFFD;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(at + i);
-        if ((next & 0xC0) != 0x80) {
-            ++at;
-            malformed = true;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp > 0x10FFFF || (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) {
-        ++at;
-        malformed = true;
-        return 0xFFFD;
-    }
-    at += length;
-    return cp;
+    return static_cast<char32_t>(cp);
 }
 
 }  // namespace ado

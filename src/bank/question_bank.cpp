@@ -17,4 +17,12 @@ void applyQuestionBankSettings(vcl::TADOQuery& query)
     query.SQL().EndUpdate();
 }
 
+int countQuestions()
+{
+    vcl::TADOQuery query;
+    applyQuestionBankSettings(query);
+    query.Open();
+    return query.RecordCount();
+}
+
 }  // namespace bank

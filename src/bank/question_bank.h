@@ -25,3 +25,11 @@ namespace bank {
 void applyQuestionBankSettings(vcl::TADOQuery& query);
 
 }  // namespace bank
+
+namespace bank {
+
+// How many questions the bank holds now, counted by a query of its own with the bank's settings (the
+// window's query may hold only the matches of a search). Raises as that query's open does.
+int countQuestions();
+
+}  // namespace bank

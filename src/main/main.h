@@ -3,6 +3,9 @@
 // line, over the question-bank query.
 #include "vcl/widgets/form.h"
 
+#include <optional>
+#include <string>
+
 namespace vcl {
 class TADOQuery;
 class TDBGrid;
@@ -34,17 +37,19 @@ public:
     void FormCreate(vcl::TComponent* Sender);
 
     // A change still pending in the views is saved before the window closes; if the bank refuses it,
-    // the window stays open with the change.
+    // the user is asked whether to close anyway (the change dropped) or stay with it.
     bool CloseQuery() override;
 
 private:
     void applyDescription();
     // The status line: the number of questions the bank holds, kept up to date as rows come and go.
-    void showQuestionCount();
+    void showQuestionCount(int count);
     void followBankChanges();
     // Saves (or drops, when nothing was written) a change pending in the views, as a move would.
-    void savePendingChange();
-    int questionCount_ = 0;
+    // Returns the bank's message when it refused the save; the change then stays pending.
+    std::optional<std::string> savePendingChange();
+    // Unknown until the bank has been opened once.
+    std::optional<int> questionCount_;
 };
 
 // The program's main window.

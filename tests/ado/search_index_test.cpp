@@ -47,8 +47,12 @@ class SearchIndexFinds : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SearchIndexFinds, TheRowsHoldingTheNeedle) {
     const ado::TextColumn column = columnOf(kCells);
-    const ado::SearchIndex index(column);
-    EXPECT_EQ(index.find(ado::sql::lowerCase(GetParam().needle)).rows, GetParam().expected) << GetParam().needle;
+    // From the pairs' rows, and from the characters' alone (as while the pairs are being built).
+    for (const auto pairs : {ado::SearchIndex::Pairs::Now, ado::SearchIndex::Pairs::Never}) {
+        const ado::SearchIndex index(column, pairs);
+        EXPECT_EQ(index.pairsReady(), pairs == ado::SearchIndex::Pairs::Now);
+        EXPECT_EQ(index.find(ado::sql::lowerCase(GetParam().needle)).rows, GetParam().expected) << GetParam().needle;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CPU", {3, 4}}, Case{"cPu", {3, 4}}, Case{"计算机", {3}}, Case{" ", {3, 5, 8}},
                       Case{"σοφ", {5}}, Case{"ΣΟΦΊΑ", {5}}, Case{"ａｂｃ", {6}}, Case{"ABC", {6}}, Case{"ab", {6}},
                       Case{"\"", {7}}, Case{"：\"对", {7}}, Case{"z", {}}, Case{"strasse", {}}, Case{"straße", {9}},
-                      Case{"作用发生在叶绿体中", {0}}, Case{"光合作用发生在叶绿体中。", {}}));
+                      Case{"作用发生在叶绿体中", {0}}, Case{"光合作用发生在叶绿体中。", {}},
+                      // Pairs that occur, but not next to each other; a pair twice; a pair across a blank.
+                      Case{"绿叶绿", {}}, Case{"体叶", {}}, Case{"体 叶", {8}}, Case{"cpucpu", {}},
+                      Case{"叶绿叶", {}}, Case{"ab", {6}}, Case{"bc", {6}}, Case{"bca", {}}));
 
 TEST(SearchIndex, NarrowsToTheEarlierMatches) {
     const ado::TextColumn column = columnOf(kCells);
@@ -79,6 +86,30 @@ TEST(SearchIndex, GoesOnFromWhereTheShorterNeedleWasFound) {
     EXPECT_EQ(abc.rows, (Rows{0, 2}));
     EXPECT_EQ(abc.positions, (Rows{6, 4}));
     EXPECT_EQ(index.find("abcz", &abc, "abc").rows, Rows{0});
+}
+
+TEST(SearchIndex, ThePairsBuiltInTheBackgroundAnswerAlike) {
+    std::vector<std::optional<std::string>> cells;
+    for (std::uint32_t row = 0; row < 30000; ++row)
+        cells.push_back(row % 3 == 0 ? "下列说法正确的是" + std::to_string(row) : "以下哪一项" + std::to_string(row));
+    const ado::TextColumn column = columnOf(cells);
+    const ado::SearchIndex index(column, ado::SearchIndex::Pairs::InBackground);
+    const ado::Matches meanwhile = index.find("正确的");  // answered now, by the characters if need be
+    index.waitForPairs();
+    EXPECT_TRUE(index.pairsReady());
+    EXPECT_EQ(index.find("正确的").rows, meanwhile.rows);
+    EXPECT_EQ(meanwhile.rows.size(), 10000u);
+    EXPECT_EQ(index.find("以下").rows.size(), 20000u);
+    EXPECT_EQ(index.find("的是2").rows.size(), 3702u);  // the third of the rows whose number begins with 2
+}
+
+TEST(SearchIndex, GoesAwayWhileItsPairsAreStillBeingBuilt) {
+    std::vector<std::optional<std::string>> cells(200000, std::string("一二三四五六七八九十甲乙丙丁戊己庚辛壬癸"));
+    const ado::TextColumn column = columnOf(cells);
+    for (int i = 0; i < 3; ++i) {
+        const ado::SearchIndex index(column, ado::SearchIndex::Pairs::InBackground);
+        EXPECT_EQ(index.find("二三").rows.size(), cells.size());
+    }  // the build stops and its thread ends with the index
 }
 
 TEST(SearchIndex, StoresOnlyTheCellsWhoseNonAsciiLettersChangeCase) {

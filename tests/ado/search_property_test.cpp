@@ -12,17 +12,19 @@
 #include "ado/search_filter.h"
 #include "ado/sql/evaluator.h"
 #include "ado/sql/parser.h"
+#include "ado/sql/text.h"
 #include "ado/table_snapshot.h"
 
 namespace {
 
 // Characters that stress the comparison: Chinese, Latin of both cases, full-width letters, Greek and
 // Cyrillic with their case pairs (final sigma too), blanks of both widths, punctuation, the three quote
-// characters, wildcards of other dialects, letters whose lower case is special, a character outside the BMP.
+// characters, wildcards of other dialects, letters whose lower case is special, a character outside the
+// BMP, line breaks.
 const std::vector<std::string> kAlphabet = {
     "的", "是", "中", "国", "叶", "绿", "体", "题", "a", "b", "c", "A", "B", "C", "x", "X", "ａ", "Ａ", "ｂ", "Ｂ",
     "σ", "Σ", "ς", "д", "Д", "ё", "Ё", " ", "　", "，", ",", "。", ".", "\"", "'", "`", "?", "%", "_", "*", "[",
-    "]", ":", "İ", "ß", "ǅ", "1", "2", "🀄", "\t"};
+    "]", ":", "İ", "ß", "ǅ", "1", "2", "🀄", "\t", "\n", "\r"};
 
 class RandomBank {
 public:
@@ -44,14 +46,22 @@ public:
         return rows;
     }
 
-    // A needle: mostly a piece of some row with its case changed here and there, else random text.
+    // A needle: mostly a piece of one to eight characters of some row with its case changed here and
+    // there, else one character repeated or two alternating, else random text.
     std::string needle(const std::vector<std::vector<jet::Value>>& rows) {
+        if (pick(6) == 0) {
+            const std::string a = kAlphabet[pick(kAlphabet.size())], b = kAlphabet[pick(kAlphabet.size())];
+            std::string out;
+            const std::size_t length = 2 + pick(4);
+            for (std::size_t i = 0; i < length; ++i) out += pick(3) == 0 && i % 2 ? b : a;
+            return out;
+        }
         if (!rows.empty() && pick(4) != 0) {
             const auto* source = std::get_if<std::string>(&rows[pick(rows.size())][1]);
             if (source && !source->empty()) {
                 std::vector<std::string> chars = split(*source);
                 const std::size_t from = pick(chars.size());
-                const std::size_t length = 1 + pick(std::min<std::size_t>(6, chars.size() - from));
+                const std::size_t length = 1 + pick(std::min<std::size_t>(8, chars.size() - from));
                 std::string out;
                 for (std::size_t i = from; i < from + length; ++i) out += pick(2) ? swapCase(chars[i]) : chars[i];
                 return out;
@@ -163,14 +173,54 @@ TEST(SearchProperty, TypingOneCharacterAtATimeAndBackFindsWhatTheEvaluatorFinds)
     }
 }
 
+TEST(SearchProperty, TheCharactersAloneFindWhatTheEvaluatorFinds) {
+    // What answers while the index of pairs is still being built.
+    for (std::uint32_t seed = 200; seed < 230; ++seed) {
+        RandomBank random(seed);
+        const auto rows = random.rows(random.pick(300));
+        const auto bank = bankOf(rows);
+        ado::TextColumn column;
+        for (const auto& row : rows) {
+            if (const auto* text = std::get_if<std::string>(&row[1])) column.append(*text);
+            else column.appendNull();
+        }
+        const ado::SearchIndex characters(column, ado::SearchIndex::Pairs::Never);
+        for (int i = 0; i < 40; ++i) {
+            const std::string text = random.needle(rows);
+            const auto found = characters.find(ado::sql::lowerCase(text)).rows;
+            ASSERT_EQ(std::vector<std::size_t>(found.begin(), found.end()), evaluated(*bank, searchFor(text, false)))
+                << "seed " << seed << ", text " << text;
+        }
+    }
+}
+
 TEST(SearchProperty, LargeBankSplitOverCoresFindsWhatTheEvaluatorFinds) {
     RandomBank random(7);
     const auto rows = random.rows(60000);
     const auto bank = bankOf(rows);
     ado::SearchCache cache;
-    for (const std::string text : {"的", "的是", "的是中", "a", "aB", "Σ", " ", "\"", "🀄"}) {
+    const std::vector<std::string> texts = {"的", "的是", "的是中", "a", "aB", "Σ", " ", "\"", "🀄", "的的", "的的的", "ab",
+                                            "aba", "\n", "a\nb", "，，", "ＡＢ", "是的是的是", "中国体题"};
+    // Searched while the pairs are built in the background, and again once they answer.
+    for (const std::string& text : texts) {
         const Search search = searchFor(text, false);
         ASSERT_EQ(searched(cache, *bank, search), evaluated(*bank, search)) << text;
+    }
+    bank->searchIndex(1)->waitForPairs();
+    ASSERT_TRUE(bank->searchIndex(1)->pairsReady());
+    for (const bool typed : {false, true}) {
+        for (const std::string& text : texts) {
+            std::vector<std::string> steps{text};
+            if (typed) {
+                steps.clear();
+                std::string sofar;
+                for (const auto& c : RandomBank::split(text)) steps.push_back(sofar += c);
+            }
+            for (const auto& step : steps) {
+                const Search search = searchFor(step, false);
+                ASSERT_EQ(searched(cache, *bank, search), evaluated(*bank, search)) << step;
+            }
+        }
     }
 }
 

@@ -77,3 +77,14 @@ TEST_F(BankInCurrentFolder, TheBankIsLookedUpInTheCurrentFolderWhenConnecting)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BankInCurrentFolder, CountQuestionsCountsTheWholeBankNowOrRaises)
+{
+    EXPECT_THROW(bank::countQuestions(), vcl::EOleException) << "no bank yet";
+    jet::writeBank(folder / "data.mdb", {"第一题", std::nullopt, "第三题"});
+    EXPECT_EQ(bank::countQuestions(), 3);
+}
+
+}  // namespace

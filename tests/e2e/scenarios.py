@@ -7,7 +7,7 @@ import traceback
 
 import pyatspi
 
-from tessarin_driver import CAPTION, PROMPT, Program, ScenarioFailure, wait_until
+from tessarin_driver import CAPTION, PROMPT, Program, ScenarioFailure, wait_until, walk
 
 QUESTIONS = [
     "中国历史上第一个统一的中央集权王朝是哪个朝代？",
@@ -255,6 +255,160 @@ def edits_are_saved_and_kept(args):
         p.stop()
 
 
+DROPPED = "所做的修改没有保存，已被放弃。"
+CLOSE_QUESTION = "所做的修改无法保存。仍要关闭窗口吗？"
+YES, NO = "是(Y)", "否(N)"
+
+
+def edit_in_memo(p, text):
+    """Types text at the end of the full-text view, as the user does after clicking into it."""
+    before = p.memo_text()
+    p.click(p.memo())
+    p.key("ctrl+End")
+    p.type(text)
+    wait_until(f"{text!r} in the full-text view", lambda: p.memo_text() == before + text)
+
+
+def refused_save(args, name, refuse, allow):
+    """A change the bank refuses (refuse(p) makes it so, allow(p) undoes that) never traps the user:
+    a search drops it after one box and runs; closing asks, No stays with the change, Yes exits with 0."""
+    bank = QUESTIONS[:4]
+    p = Program(args, bank)
+    try:
+        wait_until("the main window", p.window)
+        wait_until("the caret in the search box", lambda: p.focused_is(p.search_box()))
+
+        def shows(fragment):
+            expected = [q for q in stored_questions(p) if fragment.lower() in q.lower()]
+            wait_until(f"the list for {fragment!r}", lambda: p.search_text() == fragment and p.rows() == expected
+                       and p.memo_text() == (expected[0] if expected else ""))
+
+        edit_in_memo(p, " A")
+        refuse(p)
+        p.click(p.search_box())
+        p.type("o")
+        box = p.wait_for_box()
+        text = p.box_text(box)
+        expect(box.name == "tessarin", f"box caption {box.name!r}")
+        expect(text.endswith("\n" + DROPPED) and len(text) > len(DROPPED) + 2, f"box text {text!r}")
+        expect(p.box_buttons(box) == ["OK"], f"box buttons {p.box_buttons(box)}")
+        p.screenshot(f"{name}_search_box")
+        p.answer_box()
+        shows("o")  # the search went on, over what the file holds
+        p.type("2")
+        shows("o2")
+        expect(not p.boxes(), "a later keystroke raises no box")
+        expect(not any(q.endswith(" A") for q in stored_questions(p)), "the dropped change is not in the file")
+
+        allow(p)
+        p.key("BackSpace", "BackSpace")
+        shows("")
+        edit_in_memo(p, " C")
+        refuse(p)
+        p.close_window()
+        box = p.wait_for_box()
+        text = p.box_text(box)
+        expect(box.name == "tessarin", f"question caption {box.name!r}")
+        expect(text.endswith("\n" + CLOSE_QUESTION), f"question text {text!r}")
+        expect(p.box_buttons(box) == [YES, NO], f"question buttons {p.box_buttons(box)}")
+        p.screenshot(f"{name}_close_question")
+        p.answer_box("Return")  # No, the default
+        wait_until("the window still open with the change", lambda: p.window() is not None
+                   and p.memo_text().endswith(" C") and p.process.poll() is None)
+        p.close_window()
+        p.press_box_button(YES)
+        expect(p.exit_code() == 0, "exit code after Yes")
+        expect(not any(q.endswith(" C") for q in stored_questions(p)), "the change was dropped")
+    finally:
+        allow(p)
+        p.stop()
+
+
+def another_programs_change_never_traps(args):
+    changes = []
+
+    def change_first_question(p):
+        changes.append(f"另一个程序改过的题目{len(changes) + 1}")
+        p.bank_tool("sql", f'update tiku set 题目 = "{changes[-1]}" where ID = 1')
+    refused_save(args, "another_programs_change", change_first_question, lambda p: None)
+
+
+def unwritable_bank_never_traps(args):
+    # As root a file's mode does not stop writes; the immutable flag does. Without it (not root, or a
+    # file system without the flag) the scenario cannot make the bank unwritable.
+    probe = subprocess.run(["sh", "-c", f"f=$(mktemp -p '{args.work}') && chattr +i \"$f\" && chattr -i \"$f\"; "
+                            "rc=$?; rm -f \"$f\"; exit $rc"], capture_output=True)
+    if probe.returncode != 0:
+        print("SKIP: chattr +i is not possible here (needs root and a file system with the flag)")
+        sys.exit(77)
+
+    def immutable(flag):
+        return lambda p: subprocess.run(["chattr", flag, p.work + "/data.mdb"], check=True)
+    refused_save(args, "unwritable_bank", immutable("+i"), immutable("-i"))
+
+
+MULTILINE = [
+    "下列哪一项是质数？\nA. 4\nB. 7\nC. 9",
+    "\n以换行开头的题目",
+    "只有一行的题目",
+    "第一行\n\n第三行，前面是一个空行",
+]
+
+
+def one_line(text):
+    return text.replace("\r\n", " ").replace("\r", " ").replace("\n", " ")
+
+
+def rows_with_line_breaks_read_on_one_line(args):
+    p = Program(args, MULTILINE)
+    try:
+        wait_until("the main window", p.window)
+        wait_until("every row read whole on one line", lambda: p.rows() == [one_line(q) for q in MULTILINE])
+        expect(p.memo_text() == MULTILINE[0], f"full-text view {p.memo_text()!r}")
+        expect(p.current_row() is None or p.current_row() == one_line(MULTILINE[0]), "current row")
+        p.screenshot("rows_with_line_breaks", window=True)
+        p.type("b. 7")  # a word of a later line
+        wait_until("the row that holds it, whole", lambda: p.rows() == [one_line(MULTILINE[0])]
+                   and p.memo_text() == MULTILINE[0])
+        p.close_window()
+        expect(p.exit_code() == 0, "exit code after closing")
+    finally:
+        p.stop()
+
+
+ENGLISH = ("Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Scroll", "Top", "Bottom", "Page")
+TEXT_BOX_MENU = ("撤消", "重做", "剪切", "复制", "粘贴", "删除", "全选")
+
+
+def context_menus_speak_chinese(args):
+    p = Program(args, QUESTIONS, listen=True)
+    try:
+        wait_until("the main window", p.window)
+        wait_until("the caret in the search box", lambda: p.focused_is(p.search_box()))
+        grid = p.result_list()
+        bars = [n for n in walk(grid) if n.getRole() == pyatspi.ROLE_SCROLL_BAR]
+        places = (("search box", p.search_box(), {}), ("full-text view", p.memo(), {}),
+                  ("list's scroll bar", bars[0] if bars else grid, {} if bars else {"dx": -10}))
+        for what, node, where in places:
+            mark = p.heard_mark()
+            p.click(node, button=3, **where)
+            items = wait_until(f"the {what}'s context menu", lambda: (p.menus_since(mark) or [None])[-1])
+            if what == "list's scroll bar":
+                p.screenshot("context_menu_of_the_scroll_bar", window=False)
+            p.key("Escape")
+            english = [i for i in items if any(i.startswith(word) for word in ENGLISH)]
+            expect(not english, f"the {what}'s menu has English items: {items}")
+            if what != "list's scroll bar":
+                for word in TEXT_BOX_MENU:
+                    expect(any(i.startswith(word) for i in items), f"the {what}'s menu lacks {word}: {items}")
+            else:
+                expect(any(i.startswith("滚动") for i in items), f"the scroll bar's menu: {items}")
+        p.close_window()
+        expect(p.exit_code() == 0, "exit code after closing")
+    finally:
+        p.stop()
+
+
 SCENARIOS = {
     "start_on_a_good_bank": start_on_a_good_bank,
     "start_without_a_bank": start_without_a_bank,
@@ -262,6 +416,10 @@ SCENARIOS = {
     "keys_and_clicks_move_the_current_row": keys_and_clicks_move_the_current_row,
     "ctrl_delete_asks_and_deletes": ctrl_delete_asks_and_deletes,
     "edits_are_saved_and_kept": edits_are_saved_and_kept,
+    "another_programs_change_never_traps": another_programs_change_never_traps,
+    "unwritable_bank_never_traps": unwritable_bank_never_traps,
+    "rows_with_line_breaks_read_on_one_line": rows_with_line_breaks_read_on_one_line,
+    "context_menus_speak_chinese": context_menus_speak_chinese,
 }
 
 

@@ -125,6 +125,10 @@ class Program:
         """A mark in what was heard: the events after it are those that came since."""
         return len(self.heard)
 
+    def menus_since(self, mark):
+        """The menus that showed since the mark, each as the list of its items' names."""
+        return [name.split("|") for kind, _, name in list(self.heard)[mark:] if kind == "menu"]
+
     def heard_since(self, mark, kind, name):
         """Whether a reader was told, since the mark, that the item named `name` became (kind) focused or
         selected."""
@@ -237,12 +241,13 @@ class Program:
     def key(self, *names):
         self.xdotool("key", "--clearmodifiers", *names)
 
-    def click(self, node, dx=None, dy=None):
-        """Clicks inside node (its middle, or dx/dy pixels from its top left) at desktop coordinates."""
+    def click(self, node, dx=None, dy=None, button=1):
+        """Clicks inside node (its middle, or dx/dy pixels from its top left) at desktop coordinates;
+        a negative dx counts from its right edge."""
         extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x = extents.x + (extents.width // 2 if dx is None else dx)
+        x = extents.x + (extents.width // 2 if dx is None else dx if dx >= 0 else extents.width + dx)
         y = extents.y + (extents.height // 2 if dy is None else dy)
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", str(button))
 
     def wait_for_box(self, count=1):
         return wait_until(f"{count} box(es)", lambda: self.boxes() if len(self.boxes()) >= count else None)[-1]
@@ -253,11 +258,28 @@ class Program:
         self.key(key)
         wait_until("the box to close", lambda: box not in self.boxes())
 
+    def press_box_button(self, name):
+        """Clicks the button of that name on the box that is up."""
+        box = self.wait_for_box()
+        wait_until("the box to be active", lambda: pyatspi.STATE_ACTIVE in states_of(box))
+        button = next((n for n in walk(box) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name), None)
+        if button is None:
+            raise ScenarioFailure(f"no button {name!r} on the box")
+        self.click(button)
+
+    def bank_tool(self, *args):
+        """Runs the bank tool on the program's bank, as another program would."""
+        return subprocess.run([self.args.bank_tool, *args[:1], os.path.join(self.work, "data.mdb"), *args[1:]],
+                              check=True, capture_output=True, text=True).stdout
+
+    def window_id(self):
+        return wait_until("the window on the X display", lambda: subprocess.run(
+            ["xdotool", "search", "--name", "^Tessarin"], capture_output=True, text=True).stdout.split())[-1]
+
     def close_window(self):
         """Closes the window as a user does: Alt+F4 through the window manager."""
-        window_id = wait_until("the window on the X display", lambda: subprocess.run(
-            ["xdotool", "search", "--name", "^Tessarin"], capture_output=True, text=True).stdout.split())
-        subprocess.run(["wmctrl", "-i", "-c", window_id[-1]], check=False) if has("wmctrl") else \
+        window_id = self.window_id()
+        subprocess.run(["wmctrl", "-i", "-c", window_id], check=False) if has("wmctrl") else \
             self.key("alt+F4")
 
     def exit_code(self, timeout=10):
@@ -267,8 +289,10 @@ class Program:
             self.process.kill()
             raise ScenarioFailure("the program did not end")
 
-    def screenshot(self, name):
-        subprocess.run(["import", "-window", "root", os.path.join(self.out, name + ".png")], check=False)
+    def screenshot(self, name, window=False):
+        """The whole screen, or the main window alone (window=True; a window manager draws no frame in it)."""
+        target = self.window_id() if window else "root"
+        subprocess.run(["import", "-window", target, os.path.join(self.out, name + ".png")], check=False)
 
     def stop(self):
         if self.process.poll() is None:

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "bank/question_bank.h"
 #include "jet/database.h"
 #include "main_window_fixture.h"
 #include "vcl/data/ado_query.h"
@@ -50,7 +51,26 @@ protected:
         QTest::keyClick(memo(), Qt::Key_End);
         QTest::keyClicks(memo(), text);
     }
+
+    // Another program changes the first question in the file, under the window's feet.
+    static void changeFirstQuestionElsewhere(const std::string& text)
+    {
+        vcl::TADOQuery theirs;
+        bank::applyQuestionBankSettings(theirs);
+        theirs.Open();
+        theirs.Edit();
+        theirs.FieldByName("题目")->SetAsString(text);
+        theirs.Post();
+    }
 };
+
+constexpr const char* kDroppedSentence = "所做的修改没有保存，已被放弃。";
+constexpr const char* kCloseQuestion = "所做的修改无法保存。仍要关闭窗口吗？";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 TEST_F(MainWindowEditing, AnEditIsSavedWhenTheCurrentRowMoves)
 {
@@ -147,6 +167,84 @@ TEST_F(MainWindowEditing, TypingOnAnEmptyResultAddsAQuestionOnTheNextMove)
     QTest::keyClick(list(), Qt::Key_Up);
     EXPECT_EQ(stored(), (std::vector<std::string>{"question 1", "question 2", "a new question"}));
     EXPECT_EQ(status(), "数据库中共有问题： 3 条");
+}
+
+TEST_F(MainWindowEditing, ASaveTheBankRefusesBeforeASearchIsDroppedAfterOneBoxAndTheSearchRuns)
+{
+    start(3);
+    typeIntoMemo(" mine");
+    changeFirstQuestionElsewhere("theirs");
+    searchBox()->setFocus();
+    QTest::keyClicks(searchBox(), "e");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    const auto& box = boxes_.boxes()[0];
+    EXPECT_EQ(box.caption, vcl::Application->Title());
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    // The bank's words with the error box's full stop, then what became of the change.
+    const auto lineBreak = box.text.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos) << box.text;
+    EXPECT_GT(lineBreak, 1u);
+    EXPECT_EQ(box.text[lineBreak - 1], '.');
+    EXPECT_EQ(box.text.substr(lineBreak + 1), kDroppedSentence);
+    // The search ran as typed, over what the file holds.
+    EXPECT_EQ(Form1->qry1->State(), vcl::TDataSetState::dsBrowse);
+    EXPECT_EQ(Form1->edt1->Text(), "e");
+    EXPECT_EQ(Form1->qry1->RecordCount(), 3);
+    EXPECT_EQ(memo()->toPlainText().toStdString(), "theirs");
+    EXPECT_EQ(Form1->dbgrd1->indicator(), vcl::GridIndicator::Current);
+    QTest::keyClicks(searchBox(), "i");
+    EXPECT_EQ(boxes_.boxes().size(), 1u) << "later keystrokes raise no box for it";
+    EXPECT_EQ(Form1->qry1->RecordCount(), 1);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"theirs", "question 2", "question 3"}));
+}
+
+TEST_F(MainWindowEditing, ASaveTheBankRefusesOnAMoveStaysPendingUntilEscape)
+{
+    start(2);
+    typeIntoMemo(" mine");
+    changeFirstQuestionElsewhere("theirs");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_FALSE(endsWith(boxes_.boxes()[0].text, kDroppedSentence)) << "a move keeps the change: the bank's words alone";
+    EXPECT_EQ(Form1->qry1->State(), vcl::TDataSetState::dsEdit);
+    EXPECT_EQ(Form1->qry1->RecNo(), 1);
+    QTest::keyClick(list(), Qt::Key_Escape);
+    EXPECT_EQ(Form1->qry1->State(), vcl::TDataSetState::dsBrowse);
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"theirs", "question 2"}));
+}
+
+TEST_F(MainWindowEditing, ClosingWithASaveTheBankRefusesAsksNoStaysYesClosesWithExitCodeZero)
+{
+    start(2);
+    typeIntoMemo(" mine");
+    changeFirstQuestionElsewhere("theirs");
+    boxes_.setPress("否(&N)");
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        Form1->Close();
+        stayed = Form1->Handle()->isVisible() && Form1->qry1->State() == vcl::TDataSetState::dsEdit &&
+                 memo()->toPlainText() == QStringLiteral("question 1 mine") && !vcl::Application->Terminated();
+        boxes_.setPress("是(&Y)");
+        Form1->Close();
+    });
+    EXPECT_EQ(vcl::Application->Run(), 0);
+    EXPECT_TRUE(stayed) << "No keeps the window open with the change pending";
+    EXPECT_TRUE(vcl::Application->Terminated());
+    EXPECT_FALSE(Form1->Handle()->isVisible());
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    for (const auto& box : boxes_.boxes()) {
+        EXPECT_EQ(box.caption, vcl::Application->Title());
+        EXPECT_EQ(box.icon, QMessageBox::Warning);
+        EXPECT_EQ(box.buttons, (QStringList{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")}));
+        EXPECT_EQ(box.defaultButton, "否(&N)");
+        EXPECT_TRUE(endsWith(box.text, std::string("\n") + kCloseQuestion)) << box.text;
+    }
+    EXPECT_EQ(Form1->qry1->State(), vcl::TDataSetState::dsBrowse) << "Yes drops the change";
+    EXPECT_EQ(stored(), (std::vector<std::string>{"theirs", "question 2"}));
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
-// The message dialog that asks before a deletion: caption, icon, buttons, default button and what each
-// way of answering it returns.
+// The message dialog that asks before a deletion, and the system's message box that asks before closing
+// the window: caption, icon, buttons, default button and what each way of answering them returns.
 #include "modal_box_watcher.h"
 #include "vcl/widgets/application.h"
 #include "vcl/widgets/message_box.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -82,5 +87,70 @@ TEST(MessageDlg, YesNoAnswersYesByDefaultAndNoOnEscape)
     timer.start();
     EXPECT_EQ(MessageDlg("Go on?", TMsgDlgType::mtWarning, mbYes | mbNo), mrNo);
 }
+
+struct MessageBoxCase {
+    const char* name;
+    unsigned flags;
+    std::function<void(QMessageBox&)> answer;
+    int result;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+class SystemMessageBox : public testing::TestWithParam<MessageBoxCase> {};
+
+TEST_P(SystemMessageBox, AnswersAsTheButtonPressed)
+{
+    const MessageBoxCase& c = GetParam();
+    TApplication application("/opt/LOOKUP.EXE");
+    QStringList buttons;
+    QString defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool applicationModal = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !buttons.isEmpty())
+            return;
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        icon = box->icon();
+        applicationModal = box->windowModality() == Qt::ApplicationModal;
+        c.answer(*box);
+    });
+    timer.start();
+    EXPECT_EQ(application.MessageBox("无法保存。", application.Title(), c.flags), c.result);
+    EXPECT_EQ(buttons, c.buttons);
+    EXPECT_EQ(defaultButton, c.defaultButton);
+    EXPECT_EQ(icon, c.icon);
+    EXPECT_TRUE(applicationModal);
+}
+
+void pressEnter(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }
+void pressEscape(QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }
+void clickYes(QMessageBox& box) { box.buttons().value(0)->click(); }
+void closeBox(QMessageBox& box) { box.close(); }
+
+const QStringList kYesNo{QStringLiteral("是(&Y)"), QStringLiteral("否(&N)")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SystemMessageBox,
+    testing::Values(
+        MessageBoxCase{"yes_no_enter_takes_the_second", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, pressEnter, IDNO,
+                       QMessageBox::Warning, kYesNo, QStringLiteral("否(&N)")},
+        MessageBoxCase{"yes_no_escape_is_no", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, pressEscape, IDNO,
+                       QMessageBox::Warning, kYesNo, QStringLiteral("否(&N)")},
+        MessageBoxCase{"yes_no_closed_is_no", MB_YESNO | MB_ICONWARNING, closeBox, IDNO, QMessageBox::Warning, kYesNo,
+                       QStringLiteral("是(&Y)")},
+        MessageBoxCase{"yes_no_yes", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, clickYes, IDYES, QMessageBox::Warning,
+                       kYesNo, QStringLiteral("否(&N)")},
+        MessageBoxCase{"yes_no_enter_takes_the_first", MB_YESNO | MB_ICONQUESTION, pressEnter, IDYES,
+                       QMessageBox::Question, kYesNo, QStringLiteral("是(&Y)")},
+        MessageBoxCase{"ok_error", MB_OK | MB_ICONERROR, pressEscape, IDOK, QMessageBox::Critical, QStringList{"OK"},
+                       QStringLiteral("OK")}),
+    [](const testing::TestParamInfo<MessageBoxCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

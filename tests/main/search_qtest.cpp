@@ -217,8 +217,27 @@ TEST_F(SearchTest, AfterAStartWithoutTheBankTheFirstSearchFindsItOnceItIsThere)
     EXPECT_EQ(boxes_.boxes().size(), 2u);
     EXPECT_EQ(listedQuestions(*Form1->qry1), (std::vector<std::string>{"Apple pie"}));
     EXPECT_EQ(Form1->DBMemo1->Text(), "Apple pie");
-    // The status line stays as the start left it.
+    // The status line is written now, with the whole bank's count, not the matches'.
+    EXPECT_EQ(Form1->StatusBar1->Panels()[0]->Text(), "数据库中共有问题： 15 条");
+}
+
+TEST_F(SearchTest, AfterAStartWithoutTheBankTheStatusLineIsWrittenOnceAndFollowsDeletions)
+{
+    buildMainWindow();
+    showMainWindow();
+    typeInto(searchBox(), "x");
+    ASSERT_EQ(boxes_.boxes().size(), 3u) << "two at start, one for the failed search";
     EXPECT_EQ(Form1->StatusBar1->Panels()[0]->Text(), "");
+    writeBank(kBank);
+    QTest::keyClick(searchBox(), Qt::Key_Backspace);  // the whole bank opens
+    EXPECT_EQ(Form1->StatusBar1->Panels()[0]->Text(), "数据库中共有问题： 15 条");
+    boxes_.setPress("OK");
+    Form1->dbgrd1->SetFocus();
+    QTest::keyClick(Form1->dbgrd1->view(), Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(boxes_.boxes().size(), 4u);
+    EXPECT_EQ(Form1->StatusBar1->Panels()[0]->Text(), "数据库中共有问题： 14 条");
+    typeInto(searchBox(), "apple");
+    EXPECT_EQ(Form1->StatusBar1->Panels()[0]->Text(), "数据库中共有问题： 14 条") << "a search does not count again";
 }
 
 TEST_F(SearchTest, AFailedSearchShowsTheErrorBoxAndLeavesTheViewsEmpty)

@@ -118,12 +118,12 @@ TEST_F(WidgetsOnMainWindow, ClickARowThenTabKeepsTheRowShownByTheMarkAlone)
 
 TEST_F(WidgetsOnMainWindow, AQuestionWithLineBreaksIsOneLineInTheListAndSeveralInTheView)
 {
-    writeBank({std::string("第一行\r\n第二行\r\n第三行"), std::string("第一行")});
+    writeBank({std::string("第一行\r\n第二行\r\n第三行"), std::string("第一行 第二行 第三行"), std::string("第一行")});
     buildMainWindow();
     showMainWindow();
     EXPECT_EQ(Form1->DBMemo1->textEdit()->document()->blockCount(), 3);
     EXPECT_EQ(Form1->DBMemo1->Text(), "第一行\n第二行\n第三行");
-    // Row 1 (with breaks) and row 2 (its first line alone) look the same in the list.
+    // Row 1 (with breaks) looks as row 2 (blanks instead), not as row 3 (its first line alone).
     const QImage image = listImage();
     const TDBGrid* grid = Form1->dbgrd1;
     const QPoint origin = grid->view()->contentsRect().topLeft();
@@ -131,6 +131,10 @@ TEST_F(WidgetsOnMainWindow, AQuestionWithLineBreaksIsOneLineInTheListAndSeveralI
     const int dataLeft = 12;
     const QRect first(origin + QPoint(dataLeft, grid->titleRowHeight()), QSize(400, rowHeight - 1));
     EXPECT_EQ(image.copy(first), image.copy(first.translated(0, rowHeight)));
+    EXPECT_NE(image.copy(first), image.copy(first.translated(0, 2 * rowHeight)));
+    // A search for a word of a later line lists a row that shows it.
+    search(QStringLiteral("第三"));
+    EXPECT_EQ(Form1->qry1->RecordCount(), 2);
 }
 
 TEST_F(WidgetsOnMainWindow, ALongQuestionIsCutOffWithoutAHorizontalScrollBar)

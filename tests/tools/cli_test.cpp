@@ -49,13 +49,13 @@ TEST_P(UsageErrors, ExitTwoWithHintOnStandardError)
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, UsageErrors,
-    testing::Values(UsageCase{{}, "usage: tessarin-bank COMMAND"}, UsageCase{{"frobnicate", "x"}, "unknown command 'frobnicate'"},
-                    UsageCase{{"new"}, "missing arguments"}, UsageCase{{"new", "a.mdb", "b.mdb"}, "too many arguments"},
+    testing::Values(UsageCase{{}, "usage: tessarin-bank COMMAND"}, UsageCase{{"frobnicate", "x"}, "没有命令“frobnicate”"},
+                    UsageCase{{"new"}, "缺少参数"}, UsageCase{{"new", "a.mdb", "b.mdb"}, "参数太多"},
                     UsageCase{{"import", "a.mdb"}, "usage: tessarin-bank import FILE TEXTFILE"},
-                    UsageCase{{"tables"}, "missing arguments"}, UsageCase{{"schema", "a", "b", "c"}, "too many arguments"},
-                    UsageCase{{"count", "a.mdb"}, "missing arguments"}, UsageCase{{"export", "a.mdb"}, "missing arguments"},
-                    UsageCase{{"sql", "a.mdb"}, "missing arguments"}, UsageCase{{"export", "--fast", "a.mdb", "t"}, "unknown option '--fast'"},
-                    UsageCase{{"sql", "--fast", "select 1"}, "unknown option '--fast'"}));
+                    UsageCase{{"tables"}, "缺少参数"}, UsageCase{{"schema", "a", "b", "c"}, "参数太多"},
+                    UsageCase{{"count", "a.mdb"}, "缺少参数"}, UsageCase{{"export", "a.mdb"}, "缺少参数"},
+                    UsageCase{{"sql", "a.mdb"}, "缺少参数"}, UsageCase{{"export", "--fast", "a.mdb", "t"}, "未知选项“--fast”"},
+                    UsageCase{{"sql", "--fast", "select 1"}, "未知选项“--fast”"}));
 
 // A failure: exit 1, nothing on standard output, one line on standard error that names the file.
 void expectFailureNaming(const tool_test::ToolResult& result, const std::string& file, const std::string& what = "")
@@ -159,7 +159,7 @@ TEST(Failures, FullOutputIsAFailure)
     auto result = testing_support::runCommand(testing_support::shellQuote(TESSARIN_BANK_TOOL) + " export " +
                                               testing_support::shellQuote(bank.string()) + " tiku 2>&1 >/dev/full");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("cannot write the output"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("无法写出输出"), std::string::npos) << result.out;
 }
 
 TEST(Failures, NewNeverOverwrites)
@@ -167,7 +167,7 @@ TEST(Failures, NewNeverOverwrites)
     testing_support::TempDir dir;
     auto file = dir / "precious.mdb";
     tool_test::writeFile(file, "keep me");
-    expectFailureNaming(runTool({"new", file.string()}), file.string(), "already exists");
+    expectFailureNaming(runTool({"new", file.string()}), file.string(), "已存在");
     EXPECT_EQ(tool_test::readFile(file), "keep me");
 }
 
@@ -176,7 +176,7 @@ TEST(Failures, NewNeverFollowsALinkToNowhere)
     testing_support::TempDir dir;
     auto link = dir / "bank.mdb";
     std::filesystem::create_symlink(dir / "elsewhere.mdb", link);
-    expectFailureNaming(runTool({"new", link.string()}), link.string(), "already exists");
+    expectFailureNaming(runTool({"new", link.string()}), link.string(), "已存在");
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.mdb"));
 }
 
@@ -187,5 +187,55 @@ TEST(Failures, NewInMissingFolder)
     expectFailureNaming(runTool({"new", file.string()}), file.string());
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+}  // namespace
+
+namespace {
+
+// Command lines with options, "--" and standard input, run on a bank of two questions; BANK in the
+// arguments stands for its path.
+struct LineCase {
+    std::vector<std::string> arguments;
+    std::string input;
+    int exitCode;
+    std::string out;
+    std::string err;  // a part of standard error ("" when it must be empty)
+};
+class CommandLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLines, ExitOutputAndMessage)
+{
+    testing_support::TempDir dir;
+    auto bank = dir / "-bank.mdb";  // a name that looks like an option
+    ASSERT_EQ(runTool({"new", "--", bank.string()}).exitCode, 0);
+    ASSERT_EQ(tool_test::runToolWithInput({"import", "--", bank.string(), "-"}, "一\n二\n").exitCode, 0);
+    std::vector<std::string> arguments;
+    for (const auto& argument : GetParam().arguments)
+        arguments.push_back(argument == "BANK" ? bank.string() : argument);
+    auto ran = tool_test::runToolWithInput(arguments, GetParam().input);
+    EXPECT_EQ(ran.exitCode, GetParam().exitCode) << ran.err;
+    EXPECT_EQ(ran.out, GetParam().out);
+    if (GetParam().err.empty())
+        EXPECT_EQ(ran.err, "");
+    else
+        EXPECT_NE(ran.err.find(GetParam().err), std::string::npos) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLines,
+    testing::Values(
+        LineCase{{"sql", "BANK", "-"}, "select 题目 from tiku\nwhere ID = 2\n", 0, "{\"题目\":\"二\"}\n", ""},
+        LineCase{{"sql", "--csv", "BANK", "-"}, "select Count(*) as n from tiku", 0, "n\n2\n", ""},
+        LineCase{{"sql", "--", "BANK", "select ID from tiku where ID = 1"}, "", 0, "{\"ID\":1}\n", ""},
+        LineCase{{"sql", "BANK", "-"}, "", 1, "", "tessarin-bank sql: "},
+        LineCase{{"count", "--", "BANK", "tiku"}, "", 0, "2\n", ""},
+        LineCase{{"export", "--csv", "--", "BANK", "tiku"}, "", 0, "ID,题目\n1,\"一\"\n2,\"二\"\n", ""},
+        // after "--" an option is a file name like any other
+        LineCase{{"export", "--", "--csv", "tiku"}, "", 1, "", "文件“--csv”不存在"},
+        LineCase{{"export", "BANK", "tiku", "--json"}, "", 2, "", "未知选项“--json”"},
+        LineCase{{"count", "--csv", "BANK", "tiku"}, "", 2, "", "未知选项“--csv”"},
+        LineCase{{"count", "BANK"}, "", 2, "", "缺少参数"},
+        // a name beginning with "-" needs "--" in front
+        LineCase{{"count", "-bank.mdb", "tiku"}, "", 2, "", "未知选项“-bank.mdb”"}));
 
 }  // namespace

@@ -1,6 +1,11 @@
 // new, import and reading the bank back: escapes, bad lines, refusing banks with data.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/test_support.h"
 #include "tool_run.h"
 
@@ -56,11 +61,11 @@ TEST_P(ImportEscapes, DecodedIntoTheQuestion)
 INSTANTIATE_TEST_SUITE_P(
     Lines, ImportEscapes,
     testing::Values(EscapeCase{"水的化学式是什么？", "\"水的化学式是什么？\""},
-                    EscapeCase{"第一行\\n第二行", "\"第一行\\n第二行\""},
+                    EscapeCase{"第一行\\n第二行", "\"第一行\\r\\n第二行\""},
                     EscapeCase{"路径 C:\\\\Windows", "\"路径 C:\\\\Windows\""},
                     // "\\n" is a backslash followed by the letter n, not a line break
                     EscapeCase{"a\\\\nb", "\"a\\\\nb\""},
-                    EscapeCase{"A. H2O\\nB. CO2\\nC. \"O2\"", "\"A. H2O\\nB. CO2\\nC. \\\"O2\\\"\""},
+                    EscapeCase{"A. H2O\\nB. CO2\\nC. \"O2\"", "\"A. H2O\\r\\nB. CO2\\r\\nC. \\\"O2\\\"\""},
                     EscapeCase{"tab\there", "\"tab\\there\""}));
 
 TEST_F(ImportTest, LinesBecomeRowsInOrder)
@@ -94,13 +99,13 @@ TEST_P(ImportBadLine, RejectedWithLineNumberAndBankUnchanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ImportBadLine,
-    testing::Values(BadLineCase{"好\n也好\n\xE4\xB8\n", "line 3: invalid UTF-8 at byte 1"},
-                    BadLineCase{"ok\nab\xFF\n", "line 2: invalid UTF-8 at byte 3"},
-                    BadLineCase{"overlong \xC0\xAF\n", "line 1: invalid UTF-8"},
-                    BadLineCase{"surrogate \xED\xA0\x80\n", "line 1: invalid UTF-8"},
-                    BadLineCase{"x\ny\nz \\t\n", "line 3: unknown escape"},
-                    BadLineCase{"ends in \\\n", "line 1: a lone backslash"},
-                    BadLineCase{std::string("a\0b\0\n", 5), "line 1: a NUL character"}));
+    testing::Values(BadLineCase{"好\n也好\n\xE4\xB8\n", "第 3 行：第 1 个字节不是有效的 UTF-8"},
+                    BadLineCase{"ok\nab\xFF\n", "第 2 行：第 3 个字节不是有效的 UTF-8"},
+                    BadLineCase{"overlong \xC0\xAF\n", "第 1 行：第 10 个字节不是有效的 UTF-8"},
+                    BadLineCase{"surrogate \xED\xA0\x80\n", "第 1 行：第 11 个字节不是有效的 UTF-8"},
+                    BadLineCase{"x\ny\nz \\t\n", "第 3 行：第 3 个字节处是未知的转义"},
+                    BadLineCase{"ends in \\\n", "第 1 行：行尾有单独的反斜杠"},
+                    BadLineCase{std::string("a\0b\0\n", 5), "第 1 行：第 2 个字节是 NUL 字符"}));
 
 TEST_F(ImportTest, RefusesBankThatHoldsQuestions)
 {
@@ -150,7 +155,7 @@ TEST_F(ImportTest, ProgressBarOnlyOnTerminal)
     EXPECT_EQ(shown.exitCode, 0) << shown.out;
     EXPECT_NE(shown.out.find("] "), std::string::npos) << shown.out.substr(0, 300);
     EXPECT_NE(shown.out.find("% "), std::string::npos);
-    EXPECT_NE(shown.out.find("writing the index"), std::string::npos);
+    EXPECT_NE(shown.out.find("正在写入索引"), std::string::npos);
     EXPECT_NE(shown.out.find("3000 questions imported"), std::string::npos);
     EXPECT_EQ(runTool({"count", fresh.string(), "tiku"}).out, "3000\n");
 }
@@ -166,10 +171,10 @@ TEST_F(ImportTest, DemoQuestionsImportWhole)
     auto rows = tool_test::lines(exported());
     ASSERT_EQ(rows.size(), lines);
     EXPECT_EQ(rows[0], "{\"ID\":1,\"题目\":\"中国历史上第一个统一的中央集权王朝是哪个朝代？\"}");
-    // a question written with the \n escape comes back as one row holding a line break
+    // a question written with the \n escape comes back as one row holding a line break, CR LF as in Access
     bool sawLineBreak = false;
     for (const auto& row : rows)
-        sawLineBreak |= row.find("\\n") != std::string::npos;
+        sawLineBreak |= row.find("\\r\\n") != std::string::npos;
     EXPECT_TRUE(sawLineBreak);
     // and an independent reader sees the same number of rows
     if (testing_support::runCommand("command -v mdb-count >/dev/null 2>&1").exitCode == 0) {
@@ -177,5 +182,88 @@ TEST_F(ImportTest, DemoQuestionsImportWhole)
                   std::to_string(lines) + "\n");
     }
 }
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImportTest, StandardInputAsTextFile)
+{
+    auto result = tool_test::runToolWithInput({"import", bank.string(), "-"}, "一\n\n二\\n行\n");
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(exported(), "{\"ID\":1,\"题目\":\"一\"}\n{\"ID\":2,\"题目\":\"二\\r\\n行\"}\n");
+}
+
+struct EncodingCase {
+    std::string content;
+    std::string message;  // the line's problem
+    std::string hint;     // how to convert the file
+};
+class ImportOtherEncoding : public ImportTest, public testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(ImportOtherEncoding, SaysSoWithTheConversion)
+{
+    std::string before = readFile(bank);
+    for (bool fromStandardInput : {false, true}) {
+        auto result = fromStandardInput ? tool_test::runToolWithInput({"import", bank.string(), "-"}, GetParam().content)
+                                        : import(GetParam().content);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(fromStandardInput ? "标准输入" : text.string()), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(GetParam().hint), std::string::npos) << result.err;
+        EXPECT_EQ(readFile(bank), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportOtherEncoding,
+    testing::Values(
+        // "水的化学式" and "第二题" in GBK, as Notepad on a Chinese Windows saves them (CB AE happens
+        // to be a valid UTF-8 pair)
+        EncodingCase{"\xCB\xAE\xB5\xC4\xBB\xAF\xD1\xA7\xCA\xBD\n", "第 1 行：第 3 个字节不是有效的 UTF-8", "iconv -f GBK -t UTF-8"},
+        EncodingCase{"ok\n\xB5\xDA\xB6\xFE\xCC\xE2\n", "第 2 行：第 1 个字节不是有效的 UTF-8", "iconv -f GBK -t UTF-8"},
+        // UTF-16 with its byte-order mark, and without it
+        EncodingCase{std::string("\xFF\xFEq\0\n\0", 6), "第 1 行：第 1 个字节不是有效的 UTF-8", "iconv -f UTF-16 -t UTF-8"},
+        EncodingCase{std::string("q\0\n\0", 4), "第 1 行：第 2 个字节是 NUL 字符", "iconv -f UTF-16 -t UTF-8"}));
+
+// An import waiting for more questions on a pipe is stopped by a signal: the tool removes its
+// unfinished file and ends by that signal, the bank as it was.
+class ImportInterrupted : public ImportTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ImportInterrupted, LeavesNothingBehind)
+{
+    std::string before = readFile(bank);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(input[0], STDIN_FILENO);
+        close(input[0]);
+        close(input[1]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDERR_FILENO);
+        dup2(quiet, STDOUT_FILENO);
+        signal(SIGINT, SIG_DFL);
+        execl(TESSARIN_BANK_TOOL, TESSARIN_BANK_TOOL, "import", bank.c_str(), "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    ASSERT_EQ(write(input[1], "一\n二\n", 8), 8);
+    auto partial = bank;
+    partial += ".partial";
+    for (int i = 0; i < 400 && !std::filesystem::exists(partial); ++i)
+        usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(partial)) << "the import had begun its file";
+    kill(child, GetParam());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(input[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << "status " << status;
+    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_EQ(readFile(bank), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ImportInterrupted, testing::Values(SIGINT, SIGTERM, SIGHUP));
 
 }  // namespace

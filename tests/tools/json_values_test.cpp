@@ -58,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Days, IsoDate,
                                          // a time that rounds up to midnight belongs to the next day
                                          DateCase{2.9999999999, "1900-01-02T00:00:00"},
                                          DateCase{-657434, "0100-01-01T00:00:00"},
-                                         DateCase{2958465.9999884, "9999-12-31T23:59:59"}));
+                                         DateCase{2958465 + 86399.0 / 86400, "9999-12-31T23:59:59"},
+                                         // milliseconds, which Access keeps, are shown when there are any
+                                         DateCase{46367 + 80732.765 / 86400, "2026-12-11T22:25:32.765"},
+                                         DateCase{46367 + 80732.001 / 86400, "2026-12-11T22:25:32.001"},
+                                         DateCase{46367 + 80732.5 / 86400, "2026-12-11T22:25:32.500"},
+                                         DateCase{46367 + 86399.9996 / 86400, "2026-12-12T00:00:00"},
+                                         DateCase{-1 - 3723.25 / 86400, "1899-12-29T01:02:03.250"}));
 
 TEST(IsoDate, NoDateForNonNumbers)
 {

@@ -7,16 +7,32 @@
 
 namespace tool_test {
 
-ToolResult runTool(const std::vector<std::string>& arguments)
+namespace {
+
+ToolResult run(const std::vector<std::string>& arguments, const std::string* input)
 {
     testing_support::TempDir scratch;
     std::string command = testing_support::shellQuote(TESSARIN_BANK_TOOL);
     for (const auto& argument : arguments)
         command += " " + testing_support::shellQuote(argument);
+    std::string inputFile = "/dev/null";
+    if (input) {
+        inputFile = (scratch / "stdin").string();
+        writeFile(inputFile, *input);
+    }
     auto errFile = scratch / "stderr";
-    command += " </dev/null 2>" + testing_support::shellQuote(errFile.string());
+    command += " <" + testing_support::shellQuote(inputFile) + " 2>" + testing_support::shellQuote(errFile.string());
     auto result = testing_support::runCommand(command);
     return {result.exitCode, result.out, readFile(errFile)};
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& arguments) { return run(arguments, nullptr); }
+
+ToolResult runToolWithInput(const std::vector<std::string>& arguments, const std::string& input)
+{
+    return run(arguments, &input);
 }
 
 std::string readFile(const std::filesystem::path& file)

@@ -14,6 +14,8 @@ struct ToolResult {
 
 // Each argument is quoted for the shell; stdin is empty.
 ToolResult runTool(const std::vector<std::string>& arguments);
+// The same with input on standard input.
+ToolResult runToolWithInput(const std::vector<std::string>& arguments, const std::string& input);
 
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& content);

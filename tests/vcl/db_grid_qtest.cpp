@@ -12,6 +12,7 @@
 #include "vcl/widgets/db_grid.h"
 #include "vcl/widgets/edit.h"
 #include "vcl/widgets/grid_indicator.h"
+#include "vcl/widgets/one_line_text.h"
 
 using namespace vcl;
 using testing_support::MemoryDataSet;
@@ -216,14 +217,57 @@ TEST(DBGridHighlight, OnlyWhileTheListHasTheFocus)
     EXPECT_EQ(image.pixel(list.cellPoint(2)), window);
 }
 
-TEST(DBGridText, ALineBreakEndsTheRowsText)
+TEST(DBGridText, EachLineBreakOfARowsTextShowsAsOneBlank)
 {
-    ListOnWindow oneLine, twoLines;
-    MemoryDataSet first("题目", {"第一行"});
-    MemoryDataSet second("题目", {"第一行\r\n第二行"});
-    oneLine.show(first);
-    twoLines.show(second);
-    EXPECT_EQ(oneLine.image(), twoLines.image());
+    ListOnWindow withBlanks, withBreaks, firstLineOnly;
+    MemoryDataSet blanks("题目", {"A. 选项一 B. 选项二 C. 选项三", " 以换行开头"});
+    MemoryDataSet breaks("题目", {"A. 选项一\r\nB. 选项二\nC. 选项三", "\r\n以换行开头"});
+    MemoryDataSet firstLine("题目", {"A. 选项一", ""});
+    withBlanks.show(blanks);
+    withBreaks.show(breaks);
+    firstLineOnly.show(firstLine);
+    EXPECT_EQ(withBreaks.image(), withBlanks.image());
+    EXPECT_NE(withBreaks.image(), firstLineOnly.image());
+}
+
+TEST(DBGridText, AVeryLongRowShowsAsMuchAsTheListIsWide)
+{
+    // Narrow letters and line breaks: what is drawn of a long text reaches the list's right edge.
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "il1.\r\n";
+    ListOnWindow list;
+    MemoryDataSet data("题目", {longText + "中文结尾"});
+    list.show(data);
+    const QImage image = list.image();
+    const QRgb window = toQColor(clWindow).rgb();
+    const int top = list.origin().y() + list.grid->titleRowHeight();
+    const int right = list.grid->view()->contentsRect().right();
+    int inked = 0;
+    for (int x = right - 24; x <= right; ++x)
+        for (int y = top; y < top + list.grid->dataRowHeight() - 1; ++y)
+            inked += image.pixel(x, y) != window;
+    EXPECT_GT(inked, 10) << "the text stops short of the right edge";
+}
+
+TEST(DBGridText, OneLineTextKeepsWhatACellCanShow)
+{
+    struct Case {
+        const char* text;
+        qsizetype maxLength;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"第一行\r\n第二行", -1, "第一行 第二行"},
+        {"\r\r\n\n", -1, "   "},
+        {"中文中文", 2, "中文"},
+        {"ab\r\ncd", 3, "ab "},
+        {"😀😀x", 4, "😀😀"},            // two units each
+        {"中中中中中中中中中中", 9, "中中中中中中中中中"},  // three bytes each: the prefix is long enough
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(oneLineText(c.text, c.maxLength), QString::fromUtf8(c.line)) << c.text << " " << c.maxLength;
 }
 
 TEST(DBGridText, LongTextColumnsShowTheirTextNotAPlaceholder)

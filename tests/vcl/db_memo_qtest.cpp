@@ -1,7 +1,10 @@
 // The full-text view: the current row's text with its line breaks, empty while there is none, reloaded
-// on every notification, selectable and copyable, and unchanged by typing for now.
+// on every notification, selectable and copyable; typing, pasting, cutting and undoing change the row.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -190,9 +193,7 @@ TEST_P(DBMemoTyping, StartsAChangeOfTheRow)
     QTest::keyClick(view.edit(), Qt::Key_End);
     QTest::keyClick(view.edit(), Qt::Key_Left, Qt::ShiftModifier);
     QTest::sendKeyEvent(QTest::Click, view.edit(), typed.key, QString::fromUtf8(typed.text), typed.modifiers);
-    if (std::string(typed.name) != "undo") {  // with nothing to undo, undo starts the change and alters nothing
-        EXPECT_NE(view.memo->Text(), "原来的题目") << typed.name;
-    }
+    EXPECT_NE(view.memo->Text(), "原来的题目") << typed.name;
     EXPECT_EQ(data.State(), TDataSetState::dsEdit) << typed.name;
     EXPECT_EQ(data.Fields(0)->AsString(), "原来的题目") << "nothing is written before the view loses the focus";
 }
@@ -207,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedKey{"enter", Qt::Key_Return, Qt::NoModifier, "\r"},
                       TypedKey{"paste", Qt::Key_V, Qt::ControlModifier, ""},
                       TypedKey{"shift insert", Qt::Key_Insert, Qt::ShiftModifier, ""},
-                      TypedKey{"cut", Qt::Key_X, Qt::ControlModifier, ""},
-                      TypedKey{"undo", Qt::Key_Z, Qt::ControlModifier, ""}),
+                      TypedKey{"cut", Qt::Key_X, Qt::ControlModifier, ""}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -314,4 +314,110 @@ TEST(DBMemo, TabMovesTheFocusOn)
     QTest::keyClick(view.edit(), Qt::Key_Tab);
     EXPECT_TRUE(edit->Focused());
     EXPECT_EQ(view.memo->Text(), "甲");
+}
+
+namespace {
+
+// Runs the view's context menu and triggers its item of that name (edit-undo, edit-redo, ...); returns
+// whether the item was enabled, or nullopt when the menu has no such item.
+std::optional<bool> triggerMenuItem(QPlainTextEdit* edit, const char* objectName)
+{
+    std::optional<bool> enabled;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String(objectName)) {
+                enabled = action->isEnabled();
+                if (action->isEnabled())
+                    action->trigger();
+            }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit->viewport(), &event);
+    return enabled;
+}
+
+struct UndoOnWindow : MemoOnWindow {
+    TEdit* other = new TEdit(&window);
+    MemoryDataSet data{"题目", {"第一题", "第二题"}};
+
+    UndoOnWindow()
+    {
+        other->SetBounds(160, 261, 473, 20);
+        show(data);
+        window.showActive();
+        memo->SetFocus();
+        QTest::keyClick(edit(), Qt::Key_End);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(edit(), key, modifiers); }
+};
+
+}  // namespace
+
+TEST(DBMemoUndo, CtrlZAndCtrlYTakeBackAndRedoWhatWasTyped)
+{
+    UndoOnWindow view;
+    QTest::keyClicks(view.edit(), "ab");
+    view.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.memo->Text(), "第一题");
+    view.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(view.memo->Text(), "第一题ab");
+    view.key(Qt::Key_Z, Qt::ControlModifier);
+    view.other->SetFocus();
+    EXPECT_EQ(view.data.State(), TDataSetState::dsEdit);
+    view.data.Next();
+    EXPECT_EQ(view.data.textAt(0, *view.data.Fields(0)), "第一题") << "an edit undone whole saves nothing";
+}
+
+TEST(DBMemoUndo, WithNothingToTakeBackUndoStartsNoChange)
+{
+    UndoOnWindow view;
+    view.key(Qt::Key_Z, Qt::ControlModifier);
+    view.key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(view.data.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(triggerMenuItem(view.edit(), "edit-undo"), std::optional<bool>(false));
+    EXPECT_EQ(view.data.State(), TDataSetState::dsBrowse);
+}
+
+TEST(DBMemoUndo, AnUndoAfterTheTextWasWrittenIsWrittenInTurn)
+{
+    UndoOnWindow view;
+    QTest::keyClicks(view.edit(), "ab");
+    view.other->SetFocus();
+    ASSERT_EQ(view.data.Fields(0)->AsString(), "第一题ab");
+    view.memo->SetFocus();
+    view.key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view.memo->Text(), "第一题") << "writing the text into the row keeps the view's history";
+    view.other->SetFocus();
+    EXPECT_EQ(view.data.Fields(0)->AsString(), "第一题");
+}
+
+TEST(DBMemoUndo, TheContextMenusUndoAndRedoWork)
+{
+    UndoOnWindow view;
+    QTest::keyClicks(view.edit(), "ab");
+    EXPECT_EQ(triggerMenuItem(view.edit(), "edit-undo"), std::optional<bool>(true));
+    EXPECT_EQ(view.memo->Text(), "第一题");
+    EXPECT_EQ(triggerMenuItem(view.edit(), "edit-redo"), std::optional<bool>(true));
+    EXPECT_EQ(view.memo->Text(), "第一题ab");
+}
+
+TEST(DBMemoUndo, ASavedOrDroppedChangeCannotBeUndone)
+{
+    for (bool save : {true, false}) {
+        UndoOnWindow view;
+        QTest::keyClicks(view.edit(), "ab");
+        view.other->SetFocus();
+        if (save)
+            view.data.Post();
+        else
+            view.data.Cancel();
+        view.memo->SetFocus();
+        view.key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(view.memo->Text(), save ? "第一题ab" : "第一题") << save;
+        EXPECT_EQ(view.data.State(), TDataSetState::dsBrowse) << save;
+    }
 }

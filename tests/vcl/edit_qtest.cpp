@@ -101,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
                        QTest::keyClick(b.line(), Qt::Key_V, Qt::ControlModifier);
                    },
                    1, "题目abxyz"},
+        ChangeCase{"paste_lines_keeps_the_first",
+                   [](EditOnWindow& b) {
+                       QApplication::clipboard()->setText(QString::fromUtf8("xy\r\n第二行\n第三行"));
+                       QTest::keyClick(b.line(), Qt::Key_V, Qt::ControlModifier);
+                   },
+                   1, "题目abxy"},
+        ChangeCase{"paste_lines_into_the_middle",
+                   [](EditOnWindow& b) {
+                       QTest::keyClick(b.line(), Qt::Key_Left);
+                       QApplication::clipboard()->setText("x\ny");
+                       QTest::keyClick(b.line(), Qt::Key_Insert, Qt::ShiftModifier);
+                   },
+                   1, "题目axb"},
+        ChangeCase{"paste_lines_over_a_selection",
+                   [](EditOnWindow& b) {
+                       QTest::keyClick(b.line(), Qt::Key_Home);
+                       QTest::keyClick(b.line(), Qt::Key_Right, Qt::ShiftModifier);
+                       QApplication::clipboard()->setText("x\r");
+                       QTest::keyClick(b.line(), Qt::Key_V, Qt::ControlModifier);
+                   },
+                   1, "x目ab"},
+        ChangeCase{"paste_of_a_leading_line_break",
+                   [](EditOnWindow& b) {
+                       QApplication::clipboard()->setText("\r\nxyz");
+                       QTest::keyClick(b.line(), Qt::Key_V, Qt::ControlModifier);
+                   },
+                   0, "题目ab"},
+        ChangeCase{"text_set_with_lines", [](EditOnWindow& b) { b.edit->SetText("one\ntwo"); }, 1, "one"},
         ChangeCase{"cut",
                    [](EditOnWindow& b) {
                        QTest::keyClick(b.line(), Qt::Key_Left, Qt::ShiftModifier);

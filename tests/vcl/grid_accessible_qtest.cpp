@@ -189,7 +189,7 @@ TEST(GridAccessible, IsAListOfTheRowsOnScreenNamedByTheirText)
     EXPECT_EQ(iface->child(1), iface->child(1));
 }
 
-TEST(GridAccessible, AnItemIsNamedByTheFirstLineOfItsText)
+TEST(GridAccessible, AnItemIsNamedByItsWholeTextOnOneLine)
 {
     struct Case {
         std::optional<std::string> stored;
@@ -197,9 +197,10 @@ TEST(GridAccessible, AnItemIsNamedByTheFirstLineOfItsText)
     };
     const std::vector<Case> cases = {
         {"单行题目", "单行题目"},
-        {"第一行\r\n第二行", "第一行"},
-        {"first\nsecond", "first"},
-        {"\r\n下一行", ""},
+        {"第一行\r\n第二行", "第一行 第二行"},
+        {"A. 选项一\nB. 选项二", "A. 选项一 B. 选项二"},
+        {"\r\n下一行", " 下一行"},
+        {"一\r二\n\n三\r\n\r\n", "一 二  三  "},
         {std::nullopt, ""},
         {"", ""},
         {"A. H2O  B. CO2", "A. H2O  B. CO2"},
@@ -399,7 +400,7 @@ TEST(GridAccessible, EditingTheCurrentRowTellsItsStateAndText)
               (std::vector<SeenEvent>{item(QAccessible::DescriptionChanged, "第1题", true)}));
     list.query->FieldByName("题目")->SetAsString("改过的\r\n第二行");
     EXPECT_EQ(list.eventsOf(QAccessible::NameChanged),
-              (std::vector<SeenEvent>{item(QAccessible::NameChanged, "改过的", true)}));
+              (std::vector<SeenEvent>{item(QAccessible::NameChanged, "改过的 第二行", true)}));
     EXPECT_EQ(list.names()[1], QStringLiteral("第2题"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The tool's commands: name, arguments, help text and the function that runs them.
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -10,7 +11,17 @@
 
 namespace tool {
 
-using Arguments = std::vector<std::string>;
+// The command's positional arguments in order, and beside them the options it was given ("--csv").
+// A vector of the positionals itself, so that commands index it directly.
+class Arguments : public std::vector<std::string> {
+public:
+    using std::vector<std::string>::vector;
+    std::vector<std::string> options;
+    bool hasOption(std::string_view option) const
+    {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    }
+};
 
 struct CommandEntry {
     std::string_view name;
@@ -20,6 +31,7 @@ struct CommandEntry {
     std::string_view summary;    // one line for the tool's help
     std::string_view details;    // the rest of the command's own help
     void (*run)(const Arguments& arguments, OutputBuffer& out);
+    std::span<const std::string_view> options = {};  // the options it accepts, "--csv"
 };
 
 // Every command, in the order the help lists them.

@@ -4,7 +4,10 @@ namespace tool {
 
 std::string usageLine(const CommandEntry& entry)
 {
-    return "usage: tessarin-bank " + std::string(entry.name) + " " + std::string(entry.arguments) + "\n";
+    std::string line = "usage: tessarin-bank " + std::string(entry.name) + " " + std::string(entry.arguments);
+    for (std::string_view option : entry.options)
+        line += " [" + std::string(option) + "]";
+    return line + "\n";
 }
 
 std::string toolHelp()

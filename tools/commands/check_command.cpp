@@ -20,7 +20,7 @@ void runCheck(const Arguments& arguments, OutputBuffer& out)
         std::vector<std::string> skipped;
         const std::vector<std::string> problems = jet::checkTable(file, table, &skipped);
         if (!problems.empty())
-            throw Failure(file, "table " + table + ": " + problems.front());
+            throw Failure(file, "的表“" + table + "”：" + problems.front());
         for (const std::string& index : skipped) {
             out.put("not checked: index " + index + " of table " + table + " (its keys are of a kind the writer does not keep)\n");
         }

@@ -20,8 +20,8 @@ void runNew(const Arguments& arguments, OutputBuffer&)
         jet::os::systemFileSystem().open(file, jet::os::OpenMode::CreateNew);
     } catch (const jet::os::OpenError& e) {
         if (e.reason() == jet::os::OpenError::Reason::Exists)
-            throw Failure(file, "already exists; 'new' never overwrites a file");
-        throw Failure(file, std::string("cannot be created: ") + e.what());
+            throw Failure(file, "已存在；new 从不覆盖文件");
+        throw Failure(file, std::string("无法创建：") + e.what());
     }
     try {
         std::shared_ptr<jet::Pager> lock;

@@ -5,16 +5,18 @@
 // replaces FILE only at the end, under FILE's write lock and once FILE is found still empty, so a bad
 // line leaves FILE as it was and rows another program added meanwhile are never dropped.
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/failure.h"
+#include "cli/interrupted.h"
 #include "commands/bank_file.h"
 #include "commands/commands.h"
+#include "import/interrupt_watch.h"
+#include "import/line_reader.h"
 #include "import/progress_bar.h"
 #include "import/question_line.h"
 #include "jet/create/bank_builder.h"
@@ -38,48 +40,26 @@ void requireEmptyBank(const std::filesystem::path& file, const jet::Database& da
 {
     auto tables = database.tableNames();
     if (tables.size() != 1 || !sameName(tables[0], "tiku"))
-        throw Failure(file, "is not a bank made by 'tessarin-bank new' (it must hold the table tiku alone)");
+        throw Failure(file, "不是 tessarin-bank new 建立的题库（它必须只有表 tiku）");
     const jet::TableDef& tiku = database.table("tiku");
     if (tiku.columns.size() != 2 || tiku.columns[0].name != "ID" || tiku.columns[1].name != "题目")
-        throw Failure(file, "its table tiku does not have exactly the columns ID and 题目");
+        throw Failure(file, "的表 tiku 的列不恰好是 ID 和 题目");
     jet::TableReader reader = database.read(tiku);
     std::vector<jet::Value> row;
     if (reader.next(row))
-        throw Failure(file, "tiku already holds questions; import fills only an empty bank made by 'new'");
+        throw Failure(file, "的 tiku 已有题目；import 只填充 new 建立的空题库");
 }
 
-// Lines of a file as they come, line break included; getline(3) keeps one growing buffer.
-class LineReader {
-public:
-    explicit LineReader(std::FILE* file) : file_(file) {}
-    ~LineReader()
-    {
-        std::free(buffer_);
-        std::fclose(file_);
-    }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    bool next(std::string_view& line)
-    {
-        ssize_t length = getline(&buffer_, &capacity_, file_);
-        if (length < 0)
-            return false;
-        line = std::string_view(buffer_, static_cast<std::size_t>(length));
-        return true;
-    }
-    bool failed() const { return std::ferror(file_) != 0; }
-    std::uintmax_t size() const
-    {
-        struct stat info {};
-        return fstat(fileno(file_), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::uintmax_t>(info.st_size) : 0;
-    }
-
-private:
-    std::FILE* file_;
-    char* buffer_ = nullptr;
-    std::size_t capacity_ = 0;
-};
+// The text file to read, or standard input for "-".
+int openInput(const std::filesystem::path& textFile)
+{
+    if (textFile == "-")
+        return STDIN_FILENO;
+    int fd = ::open(textFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Failure(textFile, std::string("无法打开：") + std::strerror(errno));
+    return fd;
+}
 
 }  // namespace
 
@@ -89,17 +69,26 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
     const std::filesystem::path textFile = arguments[1];
     requireEmptyBank(bank, *openForReading(bank));
 
-    std::FILE* opened = std::fopen(textFile.c_str(), "rb");
-    if (!opened)
-        throw Failure(textFile, std::string("cannot be opened for reading: ") + std::strerror(errno));
-    LineReader input(opened);
+    // Signals are held back from here on, so that an interrupted import still removes its unfinished
+    // file (the builder's destructor does) before the tool ends by the signal.
+    InterruptWatch interrupts;
+    LineReader input(openInput(textFile), interrupts);
+    const std::filesystem::path shownName = textFile == "-" ? "标准输入" : textFile;
 
     jet::BankBuilder builder = jet::BankBuilder::create(bank);
     ProgressBar progress(input.size());
     std::uintmax_t bytesRead = 0;
     std::uint64_t lineNumber = 0;
     std::string_view line;
-    while (input.next(line)) {
+    for (;;) {
+        try {
+            if (!input.next(line))
+                break;
+        } catch (const Interrupted&) {
+            throw;
+        } catch (const std::runtime_error& e) {
+            throw Failure(shownName, "第 " + std::to_string(lineNumber) + " 行之后" + e.what());
+        }
         ++lineNumber;
         bytesRead += line.size();
         if (!line.empty() && line.back() == '\n')
@@ -114,13 +103,15 @@ void runImport(const Arguments& arguments, OutputBuffer& out)
             builder.append(decodeQuestionLine(line));
         } catch (const LineError& e) {
             progress.finish();
-            throw Failure(textFile, "line " + std::to_string(lineNumber) + ": " + e.what());
+            std::string message = "第 " + std::to_string(lineNumber) + " 行：" + e.what();
+            if (e.notUtf8)
+                message += "。" + conversionHint(line);
+            throw Failure(shownName, message);
         }
         progress.update(bytesRead, builder.rowCount());
     }
-    if (input.failed())
-        throw Failure(textFile, "read error after line " + std::to_string(lineNumber));
-    progress.note("writing the index and catalog...");
+    interrupts.check();
+    progress.note("正在写入索引和目录……");
     // The new file replaces the bank under the bank's write lock, and only if nobody added rows to it
     // meanwhile; the lock is held until the new file has taken its place.
     std::shared_ptr<jet::Pager> lock;

@@ -15,10 +15,9 @@ void checkUtf8(std::string_view line)
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
         if (c < 0)
-            throw LineError("invalid UTF-8 at byte " + std::to_string(start + 1));
+            throw LineError("第 " + std::to_string(start + 1) + " 个字节不是有效的 UTF-8", true);
         if (c == 0)
-            throw LineError("a NUL character at byte " + std::to_string(start + 1) +
-                            " (the file may be UTF-16; import reads UTF-8)");
+            throw LineError("第 " + std::to_string(start + 1) + " 个字节是 NUL 字符", true);
     }
 }
 
@@ -27,7 +26,7 @@ void checkUtf8(std::string_view line)
 std::string decodeQuestionLine(std::string_view line)
 {
     if (line.size() > INT32_MAX)
-        throw LineError("the line is too long");
+        throw LineError("这一行太长");
     checkUtf8(line);
     std::string text;
     text.reserve(line.size());
@@ -38,17 +37,25 @@ std::string decodeQuestionLine(std::string_view line)
             continue;
         }
         if (i + 1 == line.size())
-            throw LineError("a lone backslash at the end (write \\\\ for a backslash)");
+            throw LineError("行尾有单独的反斜杠（反斜杠本身请写作 \\\\）");
         char escaped = line[++i];
         if (escaped == 'n')
-            text += '\n';
+            text += "\r\n";
         else if (escaped == '\\')
             text += '\\';
         else
-            throw LineError("unknown escape at byte " + std::to_string(i) +
-                            " (only \\n and \\\\ are escapes; write \\\\ for a backslash)");
+            throw LineError("第 " + std::to_string(i) + " 个字节处是未知的转义（只有 \\n 和 \\\\；反斜杠本身请写作 \\\\）");
     }
     return text;
+}
+
+std::string conversionHint(std::string_view line)
+{
+    bool utf16 = line.find('\0') != std::string_view::npos || line.starts_with("\xFF\xFE") ||
+                 line.starts_with("\xFE\xFF");
+    if (utf16)
+        return "该文件看来是 UTF-16 编码，import 只读 UTF-8；可先转换：iconv -f UTF-16 -t UTF-8 原文件 > 新文件";
+    return "该文件不是 UTF-8 编码（Windows 上的题目列表通常是 GBK）；可先转换：iconv -f GBK -t UTF-8 原文件 > 新文件";
 }
 
 }  // namespace tool

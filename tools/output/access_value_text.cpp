@@ -11,18 +11,21 @@ std::optional<std::string> isoDateTime(double accessDays)
     if (!std::isfinite(accessDays) || std::fabs(accessDays) > 1e8)
         return std::nullopt;
     double whole = std::trunc(accessDays);
-    auto seconds = static_cast<long long>(std::llround(std::fabs(accessDays - whole) * 86400.0));
+    auto milliseconds = static_cast<long long>(std::llround(std::fabs(accessDays - whole) * 86400000.0));
     auto day = static_cast<long long>(whole);
-    if (seconds >= 86400) {  // rounded up to midnight: the next calendar day
-        seconds -= 86400;
+    if (milliseconds >= 86400000) {  // rounded up to midnight: the next calendar day
+        milliseconds -= 86400000;
         ++day;
     }
+    long long seconds = milliseconds / 1000;
     using namespace std::chrono;
     year_month_day date{sys_days{year{1899} / December / 30} + days{day}};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), seconds / 3600,
-                  seconds / 60 % 60, seconds % 60);
+    char text[48];
+    int length = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld",
+                               static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                               static_cast<unsigned>(date.day()), seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (milliseconds % 1000 != 0)
+        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ".%03lld", milliseconds % 1000);
     return std::string(text);
 }
 

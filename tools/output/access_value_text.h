@@ -8,7 +8,9 @@
 namespace tool {
 
 // An Access date (days since 1899-12-30; the fraction, taken without its sign, is the time of day)
-// as ISO 8601 "YYYY-MM-DDTHH:MM:SS", rounded to the second; nullopt for a value that is no date (NaN, infinite).
+// as ISO 8601 "YYYY-MM-DDTHH:MM:SS", rounded to the millisecond, with ".mmm" when those are not 0
+// (Access keeps them, though its own forms do not show them); nullopt for a value that is no date
+// (NaN, infinite).
 std::optional<std::string> isoDateTime(double accessDays);
 
 // A Currency amount (1/10000 units) as an exact decimal number without trailing zeros: "3.5", "-0.0001", "0".

@@ -33,7 +33,7 @@ void OutputBuffer::writeAll(const char* data, std::size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw std::runtime_error(std::string("cannot write the output: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("无法写出输出：") + std::strerror(errno));
         }
         data += n;
         size -= static_cast<std::size_t>(n);

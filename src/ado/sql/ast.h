@@ -76,6 +76,7 @@ struct Between {
 struct FunctionCall {
     std::string name;  // as written
     std::vector<ExprPtr> arguments;
+    bool starArgument = false;  // Count(*): counts rows, Nulls included
 };
 
 struct Expr {
@@ -120,6 +121,8 @@ struct SelectStatement {
     std::vector<SelectItem> items;
     TableRef from;
     ExprPtr where;  // null when there is no WHERE
+    std::vector<ExprPtr> groupBy;
+    ExprPtr having;  // null when there is no HAVING
     std::vector<OrderItem> orderBy;
     Parameters parameters;
 };

@@ -7,7 +7,9 @@
 
 #include "ado/sql/compiler.h"
 #include "ado/sql/error_at.h"
+#include "ado/sql/grouped_select.h"
 #include "ado/sql/text.h"
+#include "ado/sql/value_order.h"
 
 namespace ado::sql {
 namespace {
@@ -16,6 +18,9 @@ using detail::Datum;
 using detail::Kind;
 using detail::NodePtr;
 using detail::Scope;
+using detail::appendKey;
+using detail::orderOf;
+using detail::typeOfComputed;
 
 // Reads one result column for one source row, the same way for source and computed columns.
 class ColumnReader {
@@ -41,87 +46,6 @@ private:
     std::string scratch_;
 };
 
-int rank(const Datum& d) { return d.isNull() ? 0 : d.isNumeric() ? 1 : d.kind == Kind::Text ? 2 : 3; }
-
-// Sort order: Null first, then numbers, texts (letter case ignored), binary data.
-int orderOf(const Datum& a, const Datum& b) {
-    const int ra = rank(a), rb = rank(b);
-    if (ra != rb) return ra < rb ? -1 : 1;
-    switch (ra) {
-    case 0: return 0;
-    case 1: return *detail::compare(a, b, 0);
-    case 2: return compareText(a.text, b.text);
-    default: {
-        const int c = a.text.compare(b.text);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    }
-}
-
-int orderOf(const jet::Value& a, const jet::Value& b) {
-    std::string sa, sb;
-    return orderOf(detail::fromValue(a, sa), detail::fromValue(b, sb));
-}
-
-// A key under which values that DISTINCT takes for equal map to equal bytes.
-void appendKey(const Datum& d, std::string& key, std::string& scratch) {
-    auto appendRaw = [&key](const auto& raw) { key.append(reinterpret_cast<const char*>(&raw), sizeof raw); };
-    switch (rank(d)) {
-    case 0: key += 'N'; return;
-    case 1: {
-        const detail::Number n = detail::toNumber(d, 0);
-        const double real = n.asReal();
-        if (n.isInteger || (std::trunc(real) == real && std::fabs(real) < 9.0e18)) {
-            key += 'I';
-            appendRaw(n.isInteger ? n.integer : static_cast<std::int64_t>(real));
-        } else {
-            key += 'D';
-            appendRaw(real);
-        }
-        return;
-    }
-    case 2:
-        foldCase(d.text, scratch);
-        key += 'T';
-        appendRaw(scratch.size());
-        key += scratch;
-        return;
-    default:
-        key += 'B';
-        appendRaw(d.text.size());
-        key.append(d.text);
-        return;
-    }
-}
-
-jet::ColumnType typeOfComputed(const std::vector<jet::Value>& values) {
-    jet::ColumnType type = jet::ColumnType::Text;
-    bool typed = false;
-    for (const jet::Value& v : values) {
-        if (jet::isNull(v)) continue;
-        jet::ColumnType t = jet::ColumnType::Text;
-        switch (v.index()) {
-        case 1: t = jet::ColumnType::Boolean; break;
-        case 2: t = jet::ColumnType::Long; break;
-        case 3: t = jet::ColumnType::Double; break;
-        case 4: t = utf16Length(std::get<std::string>(v)) > 255 ? jet::ColumnType::Memo : jet::ColumnType::Text; break;
-        case 5: t = jet::ColumnType::Currency; break;
-        case 6: t = jet::ColumnType::DateTime; break;
-        case 7: t = jet::ColumnType::Guid; break;
-        case 8: t = jet::ColumnType::OLE; break;
-        case 9: t = jet::ColumnType::Numeric; break;
-        }
-        if (!typed) {
-            type = t;
-            typed = true;
-        } else if (t != type) {
-            if (t == jet::ColumnType::Memo && type == jet::ColumnType::Text) type = t;
-            else if (!(t == jet::ColumnType::Text && type == jet::ColumnType::Memo)) type = jet::ColumnType::Memo;
-        }
-    }
-    return type;
-}
-
 struct Plan {
     std::vector<NodePtr> computed;        // one per computed result column
     std::vector<std::size_t> computedAt;  // its result column
@@ -140,6 +64,26 @@ NodePtr compileOrderKey(const Expr& key, const SelectStatement& s, const Scope& 
         if (!scope.table->findColumn(ref->name))
             if (const SelectItem* item = itemByAlias(s, *ref)) return detail::compile(*item->expr, scope);
     return detail::compile(key, scope);
+}
+
+// The rows, ascending, that the WHERE selects; the filter provider may answer it first.
+std::vector<std::size_t> selectedRows(const SelectStatement& s, const Table& table, const Scope& scope,
+                                      const ParameterValues& parameters, RowFilterProvider* filter) {
+    std::optional<std::vector<std::size_t>> rows;
+    if (s.where) {
+        const NodePtr where = detail::compile(*s.where, scope);
+        if (filter) rows = filter->filter(table, *s.where, parameters);
+        if (!rows) {
+            rows.emplace();
+            const std::size_t count = table.rowCount();
+            for (std::size_t r = 0; r < count; ++r)
+                if (detail::toCondition(where->eval(r), where->position()).value_or(false)) rows->push_back(r);
+        }
+    } else {
+        rows.emplace(table.rowCount());
+        for (std::size_t r = 0; r < rows->size(); ++r) (*rows)[r] = r;
+    }
+    return std::move(*rows);
 }
 
 }  // namespace
@@ -161,6 +105,8 @@ Result execute(const SelectStatement& s, Catalog& catalog, const ParameterValues
     std::shared_ptr<const Table> table = catalog.table(s.from.name);
     if (!table) failAt("找不到输入表或查询“" + s.from.name + "”", s.from.position);
     const Scope scope{table.get(), s.from.alias, &parameters};
+    if (detail::isGrouped(s))
+        return detail::executeGrouped(s, table, scope, parameters, selectedRows(s, *table, scope, parameters, filter));
 
     Result result;
     result.table = table;
@@ -189,21 +135,7 @@ Result execute(const SelectStatement& s, Catalog& catalog, const ParameterValues
     std::vector<NodePtr> orderKeys;
     for (const OrderItem& item : s.orderBy) orderKeys.push_back(compileOrderKey(*item.expr, s, scope));
 
-    // Rows that the WHERE selects.
-    std::optional<std::vector<std::size_t>> rows;
-    if (s.where) {
-        const NodePtr where = detail::compile(*s.where, scope);
-        if (filter) rows = filter->filter(*table, *s.where, parameters);
-        if (!rows) {
-            rows.emplace();
-            const std::size_t count = table->rowCount();
-            for (std::size_t r = 0; r < count; ++r)
-                if (detail::toCondition(where->eval(r), where->position()).value_or(false)) rows->push_back(r);
-        }
-    } else {
-        rows.emplace(table->rowCount());
-        for (std::size_t r = 0; r < rows->size(); ++r) (*rows)[r] = r;
-    }
+    std::optional<std::vector<std::size_t>> rows = selectedRows(s, *table, scope, parameters, filter);
 
     if (s.distinct) {
         std::vector<ColumnReader> readers;

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "ado/sql/aggregate_function.h"
 #include "ado/sql/error_at.h"
 #include "ado/sql/text.h"
 
@@ -208,6 +209,8 @@ std::string countText(const FunctionInfo& f) {
 }  // namespace
 
 NodePtr makeFunction(std::string_view name, std::vector<NodePtr> arguments, std::size_t position) {
+    if (aggregateNamed(name))
+        failAt("此处不能使用聚合函数 " + std::string(name) + "（只能用在 SELECT 的列、HAVING 和 ORDER BY 中）", position);
     const auto& all = functions();
     const auto found = std::find_if(all.begin(), all.end(), [&](const FunctionInfo& f) { return compareText(f.name, name) == 0; });
     if (found == all.end()) failAt("表达式中的函数“" + std::string(name) + "”未定义", position);

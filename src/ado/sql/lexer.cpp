@@ -14,8 +14,8 @@ namespace {
 
 constexpr std::array kKeywords = {
     "ALL",    "AND",  "AS",     "ASC",   "BETWEEN", "BY",     "DELETE", "DESC", "DISTINCT", "FALSE",
-    "FROM",   "IN",   "INSERT", "INTO",  "IS",      "LIKE",   "MOD",    "NOT",  "NULL",     "OR",
-    "ORDER",  "PERCENT", "SELECT", "SET", "TOP",    "TRUE",   "UPDATE", "VALUES", "WHERE",
+    "FROM",   "GROUP", "HAVING", "IN",   "INSERT", "INTO",  "IS",      "LIKE",   "MOD",    "NOT",  "NULL",
+    "OR",     "ORDER",  "PERCENT", "SELECT", "SET", "TOP",    "TRUE",   "UPDATE", "VALUES", "WHERE",
 };
 
 std::string asciiUpper(std::string_view word) {

@@ -7,6 +7,7 @@
 
 #include "ado/sql/error_at.h"
 #include "ado/sql/lexer.h"
+#include "ado/sql/text.h"
 
 namespace ado::sql {
 namespace {
@@ -110,6 +111,12 @@ private:
         expectKeyword("FROM");
         s.from = tableRef(true);
         if (acceptKeyword("WHERE")) s.where = expression();
+        if (acceptKeyword("GROUP")) {
+            expectKeyword("BY");
+            do s.groupBy.push_back(expression());
+            while (acceptSymbol(","));
+        }
+        if (acceptKeyword("HAVING")) s.having = expression();
         if (acceptKeyword("ORDER")) {
             expectKeyword("BY");
             do {
@@ -468,7 +475,10 @@ private:
             Nesting guard(*this, name.position);
             FunctionCall call{name.text, {}};
             std::uint32_t height = 0;
-            if (!isSymbol(")")) {
+            if (isSymbol("*") && isSymbol(")", 1) && compareText(name.text, "Count") == 0) {
+                advance();
+                call.starArgument = true;
+            } else if (!isSymbol(")")) {
                 do {
                     call.arguments.push_back(expression());
                     height = std::max(height, call.arguments.back()->depth);

@@ -10,10 +10,12 @@
 #include "jet/error.h"
 #include "jet/format.h"
 #include "jet/messages.h"
+#include "jet/write/column_rules.h"
 #include "jet/write/editable_page.h"
 #include "jet/write/index_tree.h"
 #include "jet/write/long_value_pages.h"
 #include "jet/write/page_store.h"
+#include "jet/write/referential_integrity.h"
 #include "jet/write/row_encoding.h"
 
 namespace jet {
@@ -41,34 +43,56 @@ ByteString le32Bytes(std::uint32_t v)
 
 bool canChangeRows(const Database& db, const TableDef& table, std::string* why);
 
-// One change in progress: the lock, the file as it is now, and the pages being changed.
-struct Session {
-    Session(const std::filesystem::path& bank, os::FileSystem& fileSystem, std::string_view tableName,
-            const WriteStepObserver& observer)
+// The file being changed: the lock, the file as it is now, the pages being changed, and the
+// relationships every table the change reaches keeps.
+struct FileChange {
+    FileChange(const std::filesystem::path& bank, os::FileSystem& fileSystem, const WriteStepObserver& observer)
         : pager(Pager::open(bank, Pager::Access::Write, fileSystem))
     {
         db = Database::open(pager);
-        table = db->table(tableName);
-        std::string why;
-        if (!canChangeRows(*db, table, &why))
-            detail::throwFileError(bank, "不能修改表“" + table.name + "”：" + why);
         change = std::make_unique<PageTransaction>(*pager, db->header().pageSize, observer);
         store = std::make_unique<PageStore>(*change);
-        longValues = std::make_unique<write::LongValuePages>(*store, table);
-    }
-
-    void commit()
-    {
-        longValues->finish();
-        change->commit();
+        integrity = std::make_unique<write::ReferentialIntegrity>(*db);
     }
 
     std::shared_ptr<Pager> pager;
     std::unique_ptr<Database> db;
-    TableDef table;
     std::unique_ptr<PageTransaction> change;
     std::unique_ptr<PageStore> store;
+    std::unique_ptr<write::ReferentialIntegrity> integrity;
+};
+
+// One table's part of a change.
+struct Session {
+    Session(FileChange& file, std::string_view tableName, write::RowCascade& cascade)
+        : db(file.db.get()), store(file.store.get()), integrity(file.integrity.get()), cascade(&cascade)
+    {
+        table = db->table(tableName);
+        std::string why;
+        if (!canChangeRows(*db, table, &why))
+            detail::throwFileError(db->path(), "不能修改表“" + table.name + "”：" + why);
+        rules = ColumnRules::read(*db, table);
+        longValues = std::make_unique<write::LongValuePages>(*store, table);
+    }
+
+    // Each row is changed at most once in a change (cascades included): it is checked against the
+    // file as it was before the change.
+    void touch(RowId where)
+    {
+        if (!touched.insert({where.page, where.row}).second)
+            throw Error("表“" + table.name + "”的同一行在这次更改中（经由关系的级联）要改两次，本程序不能这样做，没有保存");
+    }
+
+    Database* db;
+    PageStore* store;
+    const write::ReferentialIntegrity* integrity;
+    write::RowCascade* cascade;
+    TableDef table;
+    ColumnRules rules;
     std::unique_ptr<write::LongValuePages> longValues;
+    int rowDelta = 0;
+    std::optional<std::uint32_t> lastAutoNumber;  // the number the definition will keep as the last one given
+    std::set<std::pair<std::uint32_t, std::uint16_t>> touched;
     // The table's data pages with room for rows and how much, as its free-space map lists them; read
     // when a row first needs a place.
     std::optional<std::map<std::uint32_t, std::size_t>> roomyPages;
@@ -270,7 +294,9 @@ void removeEntry(write::IndexTree& tree, const std::optional<std::vector<std::ui
 
 void updateRow(Session& s, RowId where, const std::vector<Value>& expected, const std::vector<Value>& values)
 {
+    s.touch(where);
     checkUnchanged(s, where, expected);
+    s.rules.check(s.table, values, &expected);
     PageStore& store = *s.store;
     for (const IndexDef* index : physicalIndexes(s.table)) {
         if (write::sameIndexedValues(s.table, *index, expected, values))
@@ -309,10 +335,12 @@ void updateRow(Session& s, RowId where, const std::vector<Value>& expected, cons
         removeEntry(tree, oldKey, pointerOf(where));
         tree.insert(newKey, pointerOf(where));
     }
+    s.integrity->afterUpdate(store, s.table, expected, values, *s.cascade);
 }
 
 void removeRow(Session& s, RowId where, const std::vector<Value>& expected)
 {
+    s.touch(where);
     checkUnchanged(s, where, expected);
     PageStore& store = *s.store;
     const RowPlace place = locate(store, where);
@@ -324,6 +352,8 @@ void removeRow(Session& s, RowId where, const std::vector<Value>& expected)
         write::IndexTree tree(store, s.table, *index);
         removeEntry(tree, write::indexKey(s.table, *index, expected), pointerOf(where));
     }
+    --s.rowDelta;
+    s.integrity->afterRemove(store, s.table, expected, *s.cascade);
 }
 
 // lastAutoNumber: the number the definition will keep as the last one given, carried over a batch.
@@ -348,6 +378,7 @@ RowId insertRow(Session& s, std::vector<Value>& values, std::optional<std::uint3
     }
     if (lastAutoNumber)
         s.table.nextAutoNumber = *lastAutoNumber;
+    s.rules.check(s.table, values);
     PageStore& store = *s.store;
     for (const IndexDef* index : physicalIndexes(s.table))
         requireAcceptableKey(store, s.table, *index, values, write::requireIndexKey(s.table, *index, values), std::nullopt);
@@ -357,10 +388,28 @@ RowId insertRow(Session& s, std::vector<Value>& values, std::optional<std::uint3
         write::IndexTree tree(store, s.table, *index);
         tree.insert(write::requireIndexKey(s.table, *index, values), pointerOf(where));
     }
+    s.touch(where);
+    ++s.rowDelta;
+    s.integrity->afterInsert(store, s.table, values);
     return where;
 }
 
-// What the file and the table allow, the lock aside (a writer holding the lock asks too).
+// What the table itself allows: a user table whose rows, indexes and column rules the writer keeps.
+std::string tableProblem(const Database& db, const TableDef& table)
+{
+    if (table.tableType != format::TableTypeUser)
+        return "这是系统表";
+    std::string reason;
+    if (!write::canEncodeRows(table, &reason))
+        return reason;
+    for (const IndexDef& index : table.indexes)
+        if (!write::canMaintainIndex(table, index))
+            return "索引“" + index.name + "”的键无法保持准确";
+    return ColumnRules::read(db, table).unsupported();
+}
+
+// What the file and the table allow, the lock aside (a writer holding the lock asks too): the table,
+// its relationships, and every table a change of it may cascade into.
 bool canChangeRows(const Database& db, const TableDef& table, std::string* why)
 {
     auto no = [&](const std::string& reason) {
@@ -372,16 +421,75 @@ bool canChangeRows(const Database& db, const TableDef& table, std::string* why)
         return no("只能修改 Access 2000 及以后格式（Jet 4）的文件");
     if (db.header().databaseKey != 0)
         return no("文件已加密");
-    if (table.tableType != format::TableTypeUser)
-        return no("这是系统表");
-    std::string reason;
-    if (!write::canEncodeRows(table, &reason))
-        return no(reason);
-    for (const IndexDef& index : table.indexes)
-        if (!write::canMaintainIndex(table, index))
-            return no("索引“" + index.name + "”的键无法保持准确");
+    try {
+        const write::ReferentialIntegrity integrity(db);
+        std::vector<std::string> pending{table.name};
+        std::vector<std::string> seen;
+        while (!pending.empty()) {
+            const TableDef& t = db.table(pending.back());
+            pending.pop_back();
+            if (std::any_of(seen.begin(), seen.end(), [&](const std::string& n) { return sameName(n, t.name); }))
+                continue;
+            seen.push_back(t.name);
+            std::string reason = tableProblem(db, t);
+            if (reason.empty())
+                reason = integrity.unsupported(t);
+            if (!reason.empty())
+                return no(&t == &table || sameName(t.name, table.name) ? reason
+                                                                        : "更改会经由关系级联到表“" + t.name + "”，而它不能修改：" + reason);
+            for (const std::string& target : integrity.cascadeTargets(t))
+                pending.push_back(target);
+        }
+    } catch (const Error& e) {
+        return no(e.what());
+    }
     return true;
 }
+
+// Every table a change reaches: the one it names, and those its relationships cascade into.
+struct Change final : write::RowCascade {
+    Change(const std::filesystem::path& bank, os::FileSystem& fileSystem, const WriteStepObserver& observer)
+        : file(bank, fileSystem, observer)
+    {
+    }
+
+    Session& session(std::string_view name)
+    {
+        for (auto& s : sessions)
+            if (sameName(s->table.name, name))
+                return *s;
+        sessions.push_back(std::make_unique<Session>(file, name, *this));
+        return *sessions.back();
+    }
+
+    void update(std::string_view table, RowId where, const std::vector<Value>& before,
+                const std::vector<Value>& after) override
+    {
+        updateRow(session(table), where, before, after);
+    }
+    void remove(std::string_view table, RowId where, const std::vector<Value>& before) override
+    {
+        removeRow(session(table), where, before);
+    }
+
+    // Row counts, AutoNumber counters and long-value maps of every table reached, then one commit.
+    // Returns the names of the tables changed.
+    std::vector<std::string> commit()
+    {
+        std::vector<std::string> changed;
+        for (auto& s : sessions) {
+            if (s->rowDelta != 0 || s->lastAutoNumber)
+                adjustDefinition(*s, s->rowDelta, s->lastAutoNumber);
+            s->longValues->finish();
+            changed.push_back(s->table.name);
+        }
+        file.change->commit();
+        return changed;
+    }
+
+    FileChange file;
+    std::vector<std::unique_ptr<Session>> sessions;
+};
 
 }  // namespace
 
@@ -429,34 +537,25 @@ RowId TableWriter::insert(std::string_view tableName, std::vector<Value>& values
     return changes.front().where;
 }
 
-void TableWriter::apply(std::string_view tableName, std::vector<RowChange>& changes)
+std::vector<std::string> TableWriter::apply(std::string_view tableName, std::vector<RowChange>& changes)
 {
     if (changes.empty())
-        return;
-    Session s(bank_, fileSystem_, tableName, observer_);
+        return {};
+    Change change(bank_, fileSystem_, observer_);
+    Session& s = change.session(tableName);
     // Each row is checked against the file as it was before the batch, so none may be named twice.
     std::set<std::pair<std::uint32_t, std::uint16_t>> named;
-    for (const RowChange& change : changes)
-        if (change.kind != RowChange::Kind::Insert && !named.insert({change.where.page, change.where.row}).second)
+    for (const RowChange& c : changes)
+        if (c.kind != RowChange::Kind::Insert && !named.insert({c.where.page, c.where.row}).second)
             throw Error("内部错误：同一次更改两次指定了同一行");
-    int rowDelta = 0;
-    std::optional<std::uint32_t> lastAutoNumber;
-    for (RowChange& change : changes) {
-        switch (change.kind) {
-        case RowChange::Kind::Update: updateRow(s, change.where, change.expected, change.values); break;
-        case RowChange::Kind::Remove:
-            removeRow(s, change.where, change.expected);
-            --rowDelta;
-            break;
-        case RowChange::Kind::Insert:
-            change.where = insertRow(s, change.values, lastAutoNumber);
-            ++rowDelta;
-            break;
+    for (RowChange& c : changes) {
+        switch (c.kind) {
+        case RowChange::Kind::Update: updateRow(s, c.where, c.expected, c.values); break;
+        case RowChange::Kind::Remove: removeRow(s, c.where, c.expected); break;
+        case RowChange::Kind::Insert: c.where = insertRow(s, c.values, s.lastAutoNumber); break;
         }
     }
-    if (rowDelta != 0 || lastAutoNumber)
-        adjustDefinition(s, rowDelta, lastAutoNumber);
-    s.commit();
+    return change.commit();
 }
 
 }  // namespace jet

@@ -3,8 +3,9 @@
 // batches of them written whole or not at all.
 //
 // Every call opens the bank for writing through its pager (which takes the lock and puts back a write
-// that an earlier program left unfinished), reads the file as it is now, checks that each row is still what the caller last saw (so that nobody
-// else's change is overwritten), and writes through the rollback journal.
+// that an earlier program left unfinished), reads the file as it is now, checks that each row is still
+// what the caller last saw (so that nobody else's change is overwritten), and writes through the
+// rollback journal.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,7 +42,10 @@ public:
     // Every change in order as one: under one lock and one journal, flushed and committed once. The
     // first change that fails (a row changed by someone else, a duplicate key, a value its column cannot
     // take) throws jet::Error and leaves the file wholly unchanged. A row may be named only once.
-    void apply(std::string_view table, std::vector<RowChange>& changes);
+    // Enforced relationships are kept in the same change: a row that points at nothing is refused, and
+    // rows of other tables that point at a deleted or re-keyed row are deleted, changed or refused as
+    // the relationship says. Returns the tables changed: `table` and those the change cascaded into.
+    std::vector<std::string> apply(std::string_view table, std::vector<RowChange>& changes);
 
 private:
     std::filesystem::path bank_;

@@ -7,6 +7,7 @@
 #include "vcl/widgets/font_substitutes.h"
 #include "vcl/widgets/form.h"
 #include "vcl/widgets/message_box.h"
+#include "vcl/widgets/qt_translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -50,6 +51,7 @@ void TApplication::Initialize()
     installAccessibleInterfaces();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         app->setApplicationName(QString::fromStdString(title_));
+        installQtTranslations(*app);
         QFont messageFont(QString::fromUtf8(kMessageFontFace));
         messageFont.setPointSize(kMessageFontPoints);
         QApplication::setFont(messageFont);
@@ -100,6 +102,11 @@ void TApplication::HandleException(std::exception_ptr failure)
 void TApplication::ShowException(const std::exception& failure)
 {
     ShowErrorBox(errorBoxText(failure.what()), title_);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return ShowMessageBox(text, caption, flags);
 }
 
 }  // namespace vcl

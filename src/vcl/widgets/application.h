@@ -44,6 +44,9 @@ public:
     // The error box for a failure: its message (with the full-stop rule) under the application title.
     void ShowException(const std::exception& failure);
 
+    // The system's message box (flags and answers in message_box.h); returns the button pressed.
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
 private:
     void formBuilt(TForm* form);
 

@@ -190,7 +190,11 @@ void TDBMemo::loadFromField()
     if (field && dataSet && link_->Active() && dataSet->currentRow() >= 0)
         text = toViewText(field->AsString());
     if (text != view_->toPlainText() || view_->document()->isModified())
-        view_->setPlainText(text);
+        view_->setPlainText(text);  // a new text has a history of its own
+    // Without a change in progress there is nothing of the user's to take back: what was typed has been
+    // saved or dropped.
+    if (!link_->Editing())
+        view_->document()->clearUndoRedoStacks();
 }
 
 bool TDBMemo::changeAllowed() const
@@ -213,8 +217,15 @@ void TDBMemo::writeToField()
     TField* field = link_->field();
     if (!field || !link_->Editing() || !view_->document()->isModified())
         return;
-    field->SetAsString(toStoredText(view_->toPlainText()));
+    // Marked as written first: the row's notice of its new text then finds the view showing it already,
+    // and the view keeps its text and its undo history.
     view_->document()->setModified(false);
+    try {
+        field->SetAsString(toStoredText(view_->toPlainText()));
+    } catch (...) {
+        view_->document()->setModified(true);
+        throw;
+    }
 }
 
 void TDBMemo::revertText()

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QValidator>
+#include <algorithm>
 #include <limits>
 
 namespace vcl {
@@ -34,14 +36,41 @@ protected:
     }
 };
 
+// A single-line box holds one line: of a text with line breaks put into it (pasted, dropped, set), only
+// the first line stays. The box's own text never holds a break, so the first one is in what just came
+// in, which ends at the caret (at the end, for a text set as a whole).
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        const auto isBreak = [](QChar ch) { return ch == u'\r' || ch == u'\n'; };
+        const auto found = std::find_if(input.cbegin(), input.cend(), isBreak);
+        if (found == input.cend())
+            return Acceptable;
+        const auto lineBreak = static_cast<int>(found - input.cbegin());
+        const int insertedEnd = pos > lineBreak ? pos : static_cast<int>(input.size());
+        input.remove(lineBreak, insertedEnd - lineBreak);
+        input.removeIf(isBreak);
+        pos = lineBreak;
+        return Acceptable;
+    }
+};
+
 }  // namespace
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner), edit_(new EditWidget)
 {
     edit_->setFrame(true);
+    edit_->setValidator(new SingleLineValidator(edit_));
     SetMaxLength(0);
     // Any change of the text, whatever made it; moving the caret or the focus changes no text.
-    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this] {
+    // (A paste whose first line is empty leaves the text as it was: no change.)
+    QObject::connect(edit_, &QLineEdit::textChanged, edit_, [this](const QString& text) {
+        if (text == lastText_)
+            return;
+        lastText_ = text;
         if (OnChange)
             CallHandler([this] { OnChange(this); });
     });

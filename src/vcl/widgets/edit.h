@@ -1,9 +1,12 @@
 #pragma once
 // The single-line text box. Entered by keyboard it selects its whole text (AutoSelect); entered by a click
 // the caret goes where the click was. Its selection shows only while it has the focus. OnChange follows
-// every change of its text, whatever made it, and nothing else.
+// every change of its text, whatever made it, and nothing else. It holds one line: of a text with line
+// breaks pasted, dropped or set into it, the first line is kept.
 #include <functional>
 #include <string>
+
+#include <QString>
 
 #include "vcl/widgets/control.h"
 
@@ -45,6 +48,7 @@ private:
     void applySelectionColours();
 
     QLineEdit* edit_;
+    QString lastText_;  // as OnChange last saw it
     int maxLength_ = 0;
     bool hideSelection_ = true;
 };

@@ -9,17 +9,11 @@
 #include "vcl/data/field.h"
 #include "vcl/widgets/db_grid.h"
 #include "vcl/widgets/grid_view.h"
+#include "vcl/widgets/one_line_text.h"
 
 namespace vcl {
 
 namespace {
-
-// A row shows the first line of each of its texts.
-QString firstLine(const std::string& text)
-{
-    const auto end = text.find_first_of("\r\n");
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end == std::string::npos ? text.size() : end));
-}
 
 // One row on screen. It reads everything from the list when asked, so it never shows stale text; the
 // list drops it when its record leaves the screen or the result is replaced.
@@ -269,7 +263,7 @@ QString GridAccessible::rowName(const TDBGrid& grid, int record)
     QStringList texts;
     for (const auto& column : grid.shownColumns())
         if (column.field)
-            texts << firstLine(data->textAt(record, *column.field));
+            texts << oneLineText(data->textAt(record, *column.field));
     return texts.join(QLatin1Char(' '));
 }
 

@@ -10,6 +10,7 @@
 #include "vcl/data/field.h"
 #include "vcl/widgets/db_grid.h"
 #include "vcl/widgets/grid_indicator.h"
+#include "vcl/widgets/one_line_text.h"
 
 namespace vcl {
 
@@ -18,11 +19,17 @@ namespace {
 constexpr int indicatorWidth = 11;
 constexpr int textOffset = 2;  // the text starts 2 pixels right of and 2 pixels below the cell's corner
 
-// The first line of a text: a list row shows one line.
-QString firstLine(const std::string& text)
+// As much of a row's text, on one line, as a cell of that width shows: however long a question is, only
+// about what can be seen is shaped and drawn.
+QString visiblePart(const std::string& text, const QFontMetrics& metrics, int width)
 {
-    const auto end = text.find_first_of("\r\n");
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end == std::string::npos ? text.size() : end));
+    qsizetype length = std::max(16, width / std::max(1, metrics.averageCharWidth()));
+    for (;;) {
+        QString line = oneLineText(text, length);
+        if (line.size() < length || metrics.horizontalAdvance(line) > width)
+            return line;
+        length *= 2;
+    }
 }
 
 // A raised edge inside a fixed cell: light on the top and left, shadow on the bottom and right.
@@ -169,7 +176,8 @@ void GridView::paintEvent(QPaintEvent* event)
                 painter.setPen(selected ? toQColor(clHighlightText) : toQColor(grid_.Font().Color()));
                 // The text itself, for long-text columns too: a list of questions shows the questions.
                 painter.drawText(QPoint(x + textOffset, y + textOffset + metrics.ascent()),
-                                 firstLine(data->textAt(record, *column.field)));
+                                 visiblePart(data->textAt(record, *column.field), metrics,
+                                             std::min(column.width, width - x) - textOffset));
                 painter.restore();
             }
             painter.fillRect(x + column.width, y, colLine, rowHeight, dataLine);

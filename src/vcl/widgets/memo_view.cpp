@@ -8,10 +8,18 @@
 
 namespace vcl {
 
-MemoView::MemoView()
+namespace {
+
+// Ctrl+Y redoes as on Windows, whatever the platform's own redo key.
+bool isRedoKey(const QKeyEvent& event)
 {
-    setUndoRedoEnabled(false);  // every reload replaces the text; there is nothing of the user's to undo
+    return event.matches(QKeySequence::Redo) ||
+           (event.key() == Qt::Key_Y && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
 }
+
+}  // namespace
+
+MemoView::MemoView() = default;
 
 bool MemoView::isChangingKey(const QKeyEvent& event)
 {
@@ -46,7 +54,7 @@ bool MemoView::isChangingKey(const QKeyEvent& event)
         break;
     }
     if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
-        event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo))
+        event.matches(QKeySequence::Undo) || isRedoKey(event))
         return true;
     // A printable character (Ctrl or Alt combinations type nothing).
     const QString text = event.text();
@@ -61,8 +69,20 @@ void MemoView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Undo and redo change the text only when there is something to take back or do again.
+    const bool undo = event->matches(QKeySequence::Undo);
+    const bool redo = !undo && isRedoKey(*event);
+    if ((undo && !document()->isUndoAvailable()) || (redo && !document()->isRedoAvailable())) {
+        event->accept();
+        return;
+    }
     if (isChangingKey(*event) && !changeBegun()) {
         event->accept();  // swallowed: the box looks editable, but there is nothing to change yet
+        return;
+    }
+    if (redo && !event->matches(QKeySequence::Redo)) {
+        this->redo();
+        event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -109,15 +129,18 @@ void MemoView::contextMenuEvent(QContextMenuEvent* event)
         if (!changing)
             continue;
         action->setEnabled(action->isEnabled() && possible);
-        // Cut and Delete change the text without passing the box's own hooks: they ask first here.
-        if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete")) {
+        // Undo, redo, cut and delete change the text without passing the box's own hooks: they ask first.
+        if (name != QLatin1String("edit-paste")) {
             QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-            const bool cut = name == QLatin1String("edit-cut");
-            connect(action, &QAction::triggered, this, [this, cut] {
+            connect(action, &QAction::triggered, this, [this, name] {
                 if (!changeBegun())
                     return;
-                if (cut)
-                    this->cut();
+                if (name == QLatin1String("edit-undo"))
+                    undo();
+                else if (name == QLatin1String("edit-redo"))
+                    redo();
+                else if (name == QLatin1String("edit-cut"))
+                    cut();
                 else
                     textCursor().removeSelectedText();
             });

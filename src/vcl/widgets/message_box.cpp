@@ -38,18 +38,42 @@ int execModal(QMessageBox& box)
 
 }  // namespace
 
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & 0xF0u) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    QMessageBox box(icon, toQString(caption), displayText(text));
+    box.setTextFormat(Qt::PlainText);
+    if ((flags & 0xFu) == MB_YESNO) {
+        // The system's own words on a Chinese system.
+        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.setDefaultButton((flags & 0xF00u) == MB_DEFBUTTON2 ? no : yes);
+        box.setEscapeButton(no);
+        execModal(box);
+        return box.clickedButton() == yes ? IDYES : IDNO;
+    }
+    // The error box's button keeps the word it has always had, whatever catalogue Qt's own texts use.
+    box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    box.setEscapeButton(box.defaultButton());
+    execModal(box);
+    return IDOK;
+}
+
 void ShowErrorBox(const std::string& text, const std::string& caption)
 {
-    QMessageBox box(QMessageBox::Critical, toQString(caption), displayText(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    execModal(box);
+    ShowMessageBox(text, caption, MB_OK | MB_ICONERROR);
 }
 
 void ShowStartupFailureBox(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), displayText(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    execModal(box);
+    ShowMessageBox(text, "Application Error", MB_OK | MB_ICONERROR);
 }
 
 std::string messageDlgCaption(TMsgDlgType type)

@@ -6,8 +6,19 @@ class QMessageBox;
 
 namespace vcl {
 
-// The error box: the text, the caption, the error icon and one OK button, modal to the whole program.
-// When it is dismissed, the window that was active and the control that had the focus get them back.
+// The system's message box: its buttons, icon and default button chosen by flags as Windows takes them.
+inline constexpr unsigned MB_OK = 0x0, MB_YESNO = 0x4;
+inline constexpr unsigned MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                          MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100;
+// What it returns: the button pressed. Escape and closing the box answer OK, or No.
+inline constexpr int IDOK = 1, IDYES = 6, IDNO = 7;
+
+// A message box modal to the whole program, owned by none of its windows. When it is dismissed, the
+// window that was active and the control that had the focus get them back.
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+// The error box: the text, the caption, the error icon and one OK button.
 void ShowErrorBox(const std::string& text, const std::string& caption);
 
 // The start-up failure box: caption "Application Error", the error icon, one OK button, no owner.
