@@ -133,5 +133,6 @@ std::span<const std::uint8_t> Database::page(std::uint32_t number) const { retur
 
 void Database::letGo() { state_->pager->letGo(); }
 bool Database::holdAgain() { return state_->pager->holdAgain(); }
+Pager& Database::pager() const { return *state_->pager; }
 
 }  // namespace jet

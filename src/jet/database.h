@@ -77,6 +77,8 @@ public:
     // before the next read and says whether the file is still as it was opened (else open it anew).
     void letGo();
     bool holdAgain();
+    // The open file, for reading pages as a change would see them.
+    Pager& pager() const;
 
     // Raw page bytes (decrypted); throws jet::Error when the page lies beyond the file.
     std::span<const std::uint8_t> page(std::uint32_t number) const;

@@ -31,8 +31,8 @@ const jet::TableDef& requireBuilderShape(const std::filesystem::path& file, cons
             c[1].name == "题目" && c[1].type == jet::ColumnType::Memo && tiku.indexes.size() == 1 && tiku.indexes[0].primary)
             return tiku;
     }
-    throw Failure(file, "compact rewrites banks of the shape 'new' makes (the table tiku alone, with ID and 题目 "
-                        "and its primary key); this file holds more, which it would not keep");
+    throw Failure(file, "不是 tessarin-bank new 建立的那种题库（只有表 tiku，列 ID 和 题目 及其主键）；"
+                        "compact 重写时保留不了其余的内容，没有改动它");
 }
 
 struct Row {
@@ -69,7 +69,7 @@ void runCompact(const Arguments& arguments, OutputBuffer& out)
         std::vector<jet::Value> row;
         for (const Row& r : order) {
             if (!database->readRow(tiku, r.where, row))
-                throw Failure(file, "a row vanished while it was read");
+                throw Failure(file, "的一行在读取时不见了");
             const auto* text = std::get_if<std::string>(&row[1]);
             builder->append(text ? std::optional<std::string_view>(*text) : std::nullopt, r.id);
         }
@@ -80,7 +80,7 @@ void runCompact(const Arguments& arguments, OutputBuffer& out)
         lock = jet::Pager::open(file, jet::Pager::Access::Write);
         const auto& now = lock->openedAs();
         if (!(now.identity == readAs.identity) || now.size != readAs.size || now.modifiedNs != readAs.modifiedNs)
-            throw Failure(file, "changed while it was compacted; it was left as it was, run compact again");
+            throw Failure(file, "在压缩期间被其他程序改动了，没有替换它；请再运行一次 compact");
     });
     lock.reset();
     const auto after = std::filesystem::file_size(jet::os::systemFileSystem().realPath(file));

@@ -3,8 +3,9 @@
 // batches of them written whole or not at all.
 //
 // Every call opens the bank for writing through its pager (which takes the lock and puts back a write
-// that an earlier program left unfinished), reads the file as it is now, checks that each row is still what the caller last saw (so that nobody
-// else's change is overwritten), and writes through the rollback journal.
+// that an earlier program left unfinished), reads the file as it is now, checks that each row is still
+// what the caller last saw (so that nobody else's change is overwritten), and writes through the
+// rollback journal.
 #include <filesystem>
 #include <string>
 #include <string_view>
