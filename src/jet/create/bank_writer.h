@@ -39,7 +39,6 @@ private:
     create::PageFile file_;
     create::TableLayout questions_;
     std::uint32_t rowCount_ = 0;
-    std::uint32_t lastId_ = 0;
     bool finished_ = false;
     bool failed_ = false;
 

@@ -37,7 +37,7 @@ FileHeader guessedHeader(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-DamagedBank::DamagedBank(const std::filesystem::path& file) : db_(std::make_shared<detail::DatabaseState>(file)) {
+DamagedBank::DamagedBank(const std::filesystem::path& file) : db_(std::make_shared<detail::DatabaseState>(file, Pager::open(file, Pager::Access::Read))) {
     const auto bytes = db_->image.bytes();
     const FileHeader guess = guessedHeader(bytes);
     if (bytes.size() < guess.pageSize) detail::throwFileError(file, "太短，连一页都不完整");
