@@ -151,9 +151,9 @@ void BankWriter::append(std::optional<std::string_view> question, std::optional<
         if (!dataPage_.empty() && dataPage_.room() < row.size()) closeDataPage();
         const std::uint16_t slot = dataPage_.add(row);
         rowPointers_.push_back(format::makePointer(std::uint32_t(dataPages_.size()), slot));
-        if (ids_.empty() && id != rowCount_ + 1)  // the first ID that is not its row's number
-            for (std::uint32_t n = 1; n <= rowCount_; ++n) ids_.push_back(n);
-        if (!ids_.empty()) ids_.push_back(id);
+        if (ids_.empty() && id != rowCount_ + 1)  // the IDs leave 1..n: from now on each is kept
+            for (std::uint32_t earlier = 1; earlier <= rowCount_; ++earlier) ids_.push_back(earlier);
+        if (!ids_.empty() || id != rowCount_ + 1) ids_.push_back(id);
         ++rowCount_;
         lastId_ = id;
     } catch (...) {
