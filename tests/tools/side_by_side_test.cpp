@@ -65,8 +65,8 @@ TEST_F(SideBySide, TwoWritersInALoopWaitForEachOtherAndEveryStatementIsSaved)
 {
     const std::string b = ts::shellQuote(bank.string());
     const auto run = ts::runCommand(
-        "(for i in $(seq 1 15); do " + tool() + " sql " + b + " \"insert into tiku (题目) values ('甲 $i')\" >/dev/null || echo FAIL; done) & "
-        "(for i in $(seq 1 15); do " + tool() + " sql " + b + " \"insert into tiku (题目) values ('乙 $i')\" >/dev/null || echo FAIL; done) & wait");
+        "(for i in $(seq 1 15); do " + tool() + " sql " + b + " \"insert into tiku (题目) values ('甲 $i')\" 2>&1 >/dev/null || echo FAIL; done) & "
+        "(for i in $(seq 1 15); do " + tool() + " sql " + b + " \"insert into tiku (题目) values ('乙 $i')\" 2>&1 >/dev/null || echo FAIL; done) & wait");
     EXPECT_EQ(run.out, "") << "a writer was refused instead of waiting";
     EXPECT_EQ(runTool({"count", bank.string(), "tiku"}).out, "330\n");
     EXPECT_EQ(runTool({"check", bank.string()}).exitCode, 0);
