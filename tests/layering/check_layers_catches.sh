@@ -21,10 +21,10 @@ tree() {
   echo '#include "cli/help_text.h"' > "$at/tools/main.cpp"
   echo '' > "$at/tools/cli/help_text.h"
   echo '#include "help_text.h"' > "$at/tools/cli/help_text.cpp"
-  local spec
-  for spec in "$@"; do
-    mkdir -p "$at/$(dirname "${spec%%=*}")"
-    printf '%s\n' "${spec#*=}" >> "$at/${spec%%=*}"
+  local entry
+  for entry in "$@"; do
+    mkdir -p "$at/$(dirname "${entry%%=*}")"
+    printf '%s\n' "${entry#*=}" >> "$at/${entry%%=*}"
   done
   echo "$at"
 }
