@@ -504,15 +504,14 @@ bool TableWriter::canWrite(const Database& db, const TableDef& table, std::strin
 {
     if (!canChangeRows(db, table, why))
         return false;
+    // A bank another program is writing now can still be changed: the change waits for its lock when
+    // it is made, and only then refuses if the other writer does not finish.
     switch (Pager::writeAccess(db.path())) {
-    case Pager::WriteAccess::Writable: return true;
+    case Pager::WriteAccess::Writable:
+    case Pager::WriteAccess::Busy: return true;
     case Pager::WriteAccess::ReadOnly:
         if (why)
             *why = "文件是只读的（没有写入它的权限）";
-        return false;
-    case Pager::WriteAccess::Busy:
-        if (why)
-            *why = "文件正被另一个程序写入";
         return false;
     }
     return false;
